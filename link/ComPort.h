@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+enum TParity : std::uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
+enum TStopBit : std::uint8_t { sbONE, sbONE5, snTWO };
+enum TReceiveMode : std::uint8_t { rmRAW, rmTERM };
+
+using TReceiveProc = std::function<void(const QByteArray& Data)>;
+using TStatusChanged = std::function<void(bool Status)>;
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+class TCommThread;
+
+// One serial port: opens it, sets 8N1-style line parameters, sends bytes and
+// hands received bytes to ReceiveCallBack, raw or cut at the terminator.
+// A worker thread only waits for port events; every read and every callback
+// runs on the thread that owns this object (the GUI thread).
+//
+// Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
+// /dev/ttyS{N-1}; a name that begins with "/" is a path.
+class TComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit TComPort(QObject* owner = nullptr);
+    ~TComPort() override;
+
+    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure.
+    void Open();
+    void Close();
+    void Send(const QByteArray& data);
+
+    QString Port() const { return m_port; }
+    void setPort(const QString& name) { m_port = name; }
+    bool Opened() const { return m_opened; }
+    quint32 Baud() const { return m_baud; }
+    void setBaud(quint32 baud);
+    quint8 DataBits() const { return m_dataBits; }
+    void setDataBits(quint8 bits) { m_dataBits = bits; }
+    TParity Parity() const { return m_parity; }
+    void setParity(TParity parity) { m_parity = parity; }
+    TStopBit StopBits() const { return m_stopBits; }
+    void setStopBits(TStopBit stopBits) { m_stopBits = stopBits; }
+    quint32 WinQSizeIn() const { return m_qSizeIn; }
+    void setWinQSizeIn(quint32 size) { m_qSizeIn = size; }
+    quint32 WinQSizeOut() const { return m_qSizeOut; }
+    void setWinQSizeOut(quint32 size) { m_qSizeOut = size; }
+    TReceiveMode ReceiveMode() const { return m_receiveMode; }
+    void setReceiveMode(TReceiveMode mode) { m_receiveMode = mode; }
+    // Text form "#13#10"; writing throws EComError on a bad text.
+    QString Terminator() const;
+    void setTerminator(const QString& text);
+
+    TNotifyEvent OnPortOpen;
+    TNotifyEvent OnPortClose;
+    TReceiveProc ReceiveCallBack;
+    TStatusChanged OnCTSChanged;
+    TStatusChanged OnDSRChanged;
+    TStatusChanged OnRingChanged;
+    TStatusChanged OnRLSDChanged;
+    TNotifyEvent OnError;
+
+    // The device path that a port name stands for.
+    static QString resolvePortName(const QString& name);
+
+private:
+    QString m_port;
+    quint32 m_baud = 9600;
+    quint8 m_dataBits = 8;
+    TParity m_parity = ptNONE;
+    TStopBit m_stopBits = sbONE;
+    TReceiveMode m_receiveMode = rmTERM;
+    std::unique_ptr<TCommThread> m_worker;
+    bool m_opened = false;
+    quint32 m_qSizeIn = 8192;
+    quint32 m_qSizeOut = 8192;
+    QByteArray m_terminator{"\r\n"};
+    QByteArray m_termBuffer;
+};

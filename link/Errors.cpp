@@ -1,0 +1,37 @@
+#include "Errors.h"
+
+#include <QtGlobal>
+
+#include <limits>
+
+namespace ErrorReport {
+namespace {
+Handler& installed() {
+    static Handler handler;
+    return handler;
+}
+} // namespace
+
+void setHandler(Handler handler) { installed() = std::move(handler); }
+
+void report(const std::exception& error) {
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
+    if (installed())
+        installed()(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+} // namespace ErrorReport
+
+int checkedInt(qint64 value) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw ERangeError(QStringLiteral("Range check error"));
+    return static_cast<int>(value);
+}
+
+quint32 checkedCardinal(qint64 value) {
+    if (value < 0 || value > qint64(std::numeric_limits<quint32>::max()))
+        throw ERangeError(QStringLiteral("Range check error"));
+    return static_cast<quint32>(value);
+}

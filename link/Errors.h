@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// The program's error classes. Every error carries the text that the
+// standard error box shows.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Serial port failures (open, terminator text).
+class EComError : public Exception {
+    using Exception::Exception;
+};
+
+// A value that does not fit the integer type it is stored in.
+class ERangeError : public Exception {
+    using Exception::Exception;
+};
+
+// Integer arithmetic that overflowed.
+class EIntOverflow : public Exception {
+    using Exception::Exception;
+};
+
+// A text that cannot be read as a number.
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+
+// Errors raised inside callbacks that run from the event loop (port events,
+// driver events, timers) must not unwind through Qt. They are handed to this
+// reporter instead; the application installs one that shows the standard
+// error box. Without one installed the text goes to qWarning().
+namespace ErrorReport {
+using Handler = std::function<void(const QString& message)>;
+void setHandler(Handler handler);
+void report(const std::exception& error);
+
+// Runs f and reports whatever it throws.
+template <class F> void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report(e);
+    }
+}
+} // namespace ErrorReport
+
+// Range-checked integer conversions, as the program's arithmetic is checked:
+// a value that does not fit raises ERangeError ("Range check error").
+int checkedInt(qint64 value);
+quint32 checkedCardinal(qint64 value);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "CommandTable.h"
+#include "OrbexParameters.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QTimer;
+class TComPort;
+
+// The driver's event type: the driver passes itself and its Tag.
+using TqmNotifyEvent = std::function<void(QObject* Sender, int nroqm)>;
+
+// The device driver. Keeps a copy of the device's 59 parameters, which change
+// only from the device's reply lines; each accepted reply raises the
+// parameter's change event. Writing a writable property sends the value and
+// its command code at once and leaves the copy unchanged. A watchdog asks for
+// the device type whenever the line has been quiet for 2000 ms.
+//
+// Property accessors follow the parameter table: hPos() reads, set_hPos(v)
+// writes. Cardinal setters take any integer and raise ERangeError unless it
+// lies in 0..4294967295; Boolean setters send 0 or 1.
+class TOrbex : public QObject {
+    Q_OBJECT
+public:
+    explicit TOrbex(QObject* owner = nullptr);
+    ~TOrbex() override;
+
+    QString PortName() const { return m_portName; }
+    // Closes the port, then opens the named one; on failure PortName reads empty.
+    void setPortName(const QString& name);
+
+    int Tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+#define ORBEX_VALUE_TYPE_Cardinal quint32
+#define ORBEX_VALUE_TYPE_Boolean quint8
+#define ORBEX_SETTER_Cardinal_true(index, property)                                                \
+    void set_##property(qint64 value) { SendValue(index, checkedValue(value)); }
+#define ORBEX_SETTER_Boolean_true(index, property)                                                 \
+    void set_##property(bool value) { SendValue(index, value ? 1 : 0); }
+#define ORBEX_SETTER_Cardinal_false(index, property)
+#define ORBEX_SETTER_Boolean_false(index, property)
+#define ORBEX_ACCESSORS(index, key, code, property, kind, writable, def, event)                    \
+    ORBEX_VALUE_TYPE_##kind property() const {                                                     \
+        return static_cast<ORBEX_VALUE_TYPE_##kind>(m_values[index]);                              \
+    }                                                                                              \
+    ORBEX_SETTER_##kind##_##writable(index, property)
+    ORBEX_PARAMETERS(ORBEX_ACCESSORS)
+#undef ORBEX_ACCESSORS
+
+    // The 59 change events, named as in the parameter table (OnHPOSchange, ...).
+#define ORBEX_EVENT(index, key, code, property, kind, writable, def, event) TqmNotifyEvent event;
+    ORBEX_PARAMETERS(ORBEX_EVENT)
+#undef ORBEX_EVENT
+
+    // Access by parameter index, for code that works from the table.
+    quint32 value(int index) const;
+    void writeValue(int index, qint64 value); // writable rows only
+    TqmNotifyEvent& changeEvent(int index);
+
+    QByteArray receivedString() const { return m_receivedString; }
+    void setReceivedString(const QByteArray& text) { m_receivedString = text; }
+    QByteArray sentString() const { return m_sentString; }
+    void setSentString(const QByteArray& text) { m_sentString = text; }
+    TqmNotifyEvent OnRecString;
+    TqmNotifyEvent OnSentString;
+
+    // Sends the text as it stands: no terminator, sentString untouched.
+    void SendRaw(const QByteArray& text);
+
+    // The port's receive callback: a chunk of received bytes.
+    void ReceiveData(const QByteArray& chunk);
+
+private:
+    static quint32 checkedValue(qint64 value);
+    void SendValue(int index, quint32 value);
+    void SendCode(int index);
+    void ParseReplies();
+    void acceptReply(int index, const QByteArray& line, quint32 number);
+    void typeReply(quint32 number);
+    void WatchdogTick();
+    void RestartWatchdog(int interval);
+    void raise(const TqmNotifyEvent& event);
+
+    QByteArray m_buffer;
+    bool m_deviceAnswered = false;
+    TComPort* m_port;
+    QTimer* m_watchdog;
+    QString m_portName;
+    std::array<quint32, CommandTable::ParameterCount> m_values{};
+    QByteArray m_receivedString;
+    QByteArray m_sentString;
+    int m_tag = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+// Runs the event loop until the condition holds or the time is up. Bounds are
+// generous on purpose: the machines that run the tests are shared and slow.
+template <class Condition> bool waitFor(Condition condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop for the given time.
+inline void pumpEvents(int ms) {
+    waitFor([] { return false; }, ms);
+}

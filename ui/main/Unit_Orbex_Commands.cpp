@@ -1,0 +1,5 @@
+#include "Unit_Orbex.h"
+
+void TForm1::buildCommands() {}
+void TForm1::BlinkStandBy() {}
+void TForm1::FreezeBlink() {}

@@ -1,0 +1,3 @@
+#include "Unit_Orbex.h"
+
+void TForm1::buildSignalPages() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// A plain event: the control that raised it.
+using TNotifyEvent = std::function<void(QObject* Sender)>;

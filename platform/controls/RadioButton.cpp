@@ -1,0 +1,11 @@
+#include "RadioButton.h"
+
+TLMDRadioButton::TLMDRadioButton(const QString& caption, QWidget* parent)
+    : QRadioButton(caption, parent) {
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked && OnClick) {
+            const TNotifyEvent handler = OnClick;
+            handler(this);
+        }
+    });
+}

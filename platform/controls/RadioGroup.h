@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ControlEvents.h"
+
+#include <QGroupBox>
+#include <QList>
+#include <QStringList>
+
+class QRadioButton;
+
+// A captioned group of radio buttons, one per item, laid out in columns.
+// OnClick is raised whenever an item becomes the chosen one: by a user click,
+// or by setItemIndex from code when the index changes to an item. Setting the
+// same index or -1 raises nothing; an index above the last item chooses the last.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TRadioGroup(const QString& caption, QWidget* parent = nullptr);
+
+    QString Caption() const { return title(); }
+    void setCaption(const QString& caption) { setTitle(caption); }
+
+    QStringList Items() const { return m_items; }
+    void setItems(const QStringList& items);
+
+    int ItemIndex() const { return m_itemIndex; }
+    void setItemIndex(int index);
+
+    int Columns() const { return m_columns; }
+    void setColumns(int columns);
+
+    // The button of an item, for tests and for covering a single choice.
+    QRadioButton* button(int index) const { return m_buttons.at(index); }
+
+    TNotifyEvent OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buttonChecked(int index);
+    void arrangeButtons();
+
+    QStringList m_items;
+    QList<QRadioButton*> m_buttons;
+    int m_itemIndex = -1;
+    int m_columns = 1;
+};

@@ -1,0 +1,159 @@
+#include "ScrollBar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {
+    // The bar takes the keyboard like any other control, and offers no menu
+    // of its own: every change of position must come through OnScroll.
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QAbstractSlider::actionTriggered, this, &TScrollBar::actionTriggered);
+    connect(this, &QAbstractSlider::sliderPressed, this, [this] {
+        m_thumbDown = true;
+        m_mouseAction = true;
+    });
+}
+
+int TScrollBar::scroll(TScrollCode code, int pos) {
+    if (OnScroll) {
+        const TScrollEvent handler = OnScroll; // the handler may replace it
+        handler(this, code, pos);
+    }
+    return qBound(minimum(), pos, maximum());
+}
+
+void TScrollBar::scrollTo(TScrollCode code, int pos) {
+    setValue(scroll(code, qBound(minimum(), pos, maximum())));
+}
+
+// Mouse actions: Qt has already moved the slider position and sets the value
+// from it once this returns.
+void TScrollBar::actionTriggered(int action) {
+    TScrollCode code;
+    switch (action) {
+    case SliderSingleStepAdd:
+        code = scLineDown;
+        break;
+    case SliderSingleStepSub:
+        code = scLineUp;
+        break;
+    case SliderPageStepAdd:
+        code = scPageDown;
+        break;
+    case SliderPageStepSub:
+        code = scPageUp;
+        break;
+    case SliderToMinimum:
+        code = scTop;
+        break;
+    case SliderToMaximum:
+        code = scBottom;
+        break;
+    case SliderMove:
+        code = isSliderDown() ? scTrack : scPosition;
+        break;
+    default:
+        return;
+    }
+    m_mouseAction = true;
+    const int pos = sliderPosition();
+    const int result = scroll(code, pos);
+    if (result != pos)
+        setSliderPosition(result);
+}
+
+void TScrollBar::mousePressEvent(QMouseEvent* event) {
+    m_mouseAction = false;
+    m_thumbDown = false;
+    QScrollBar::mousePressEvent(event);
+}
+
+void TScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    QScrollBar::mouseReleaseEvent(event);
+    if (event->buttons() != Qt::NoButton || !m_mouseAction)
+        return;
+    m_mouseAction = false;
+    if (m_thumbDown) {
+        m_thumbDown = false;
+        scrollTo(scPosition, value());
+    }
+    scrollTo(scEndScroll, value());
+}
+
+bool TScrollBar::keyCode(int key, TScrollCode& code) const {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        code = scLineUp;
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        code = scLineDown;
+        return true;
+    case Qt::Key_PageUp:
+        code = scPageUp;
+        return true;
+    case Qt::Key_PageDown:
+        code = scPageDown;
+        return true;
+    case Qt::Key_Home:
+        code = scTop;
+        return true;
+    case Qt::Key_End:
+        code = scBottom;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TScrollBar::keyPressEvent(QKeyEvent* event) {
+    TScrollCode code;
+    if (!keyCode(event->key(), code)) {
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    const qint64 pos = value();
+    qint64 target = pos;
+    switch (code) {
+    case scLineUp:
+        target = pos - singleStep();
+        break;
+    case scLineDown:
+        target = pos + singleStep();
+        break;
+    case scPageUp:
+        target = pos - pageStep();
+        break;
+    case scPageDown:
+        target = pos + pageStep();
+        break;
+    case scTop:
+        target = minimum();
+        break;
+    default:
+        target = maximum();
+        break;
+    }
+    scrollTo(code, static_cast<int>(qBound(qint64(minimum()), target, qint64(maximum()))));
+    event->accept();
+}
+
+void TScrollBar::keyReleaseEvent(QKeyEvent* event) {
+    TScrollCode code;
+    if (!keyCode(event->key(), code)) {
+        QScrollBar::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        scrollTo(scEndScroll, value());
+    event->accept();
+}
+
+// The wheel does not move the bar: a move would bypass OnScroll.
+void TScrollBar::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}

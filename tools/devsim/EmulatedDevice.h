@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CommandTable.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <array>
+#include <map>
+#include <optional>
+
+// The scan converter as the emulator plays it. Bytes from the host go in,
+// reply lines (CR LF ended) come out. The host writes a decimal value followed
+// by a command code, or a code alone, or "#"; everything else is line noise
+// and is skipped until a command can be read again.
+class EmulatedDevice {
+public:
+    // deviceType: 64 (no genlock) or 65 (with genlock).
+    explicit EmulatedDevice(quint32 deviceType);
+
+    // Handles the received bytes; returns what the device answers.
+    QByteArray receive(const QByteArray& bytes);
+    // Forgets a command cut short (the device was switched off meanwhile).
+    void resetInput();
+
+    quint32 value(int index) const;
+    // The reply line of a parameter with its current value, CR LF included.
+    QByteArray replyLine(int index) const;
+    // Every parameter's reply line, in index order: the answer to "#".
+    QByteArray allReplies() const;
+
+private:
+    void handleChar(char c, QByteArray& out);
+    void runCode(int index, QByteArray& out);
+    void execute(int index, std::optional<quint32> value, QByteArray& out);
+    void applySetting(int index, quint32 value, QByteArray& out);
+    void factoryReset(QByteArray& out);
+    void picturePreset(QByteArray& out);
+    void storeFraming();
+    void recallFraming(QByteArray& out);
+    // Recomputes the genlock state; true when it changed.
+    bool updateGenlockState();
+    void set(int index, quint32 value) { m_values[static_cast<std::size_t>(index)] = value; }
+
+    bool m_withGenlock;
+    std::array<quint32, CommandTable::ParameterCount> m_values{};
+    // Framing stored by "M" and recalled by "R"; none after an erase.
+    std::optional<std::array<quint32, 8>> m_storedFraming;
+    // Memory behind the debug pointer, one byte per address.
+    std::map<quint32, quint32> m_debugMemory;
+
+    // Input parser state: the digits read so far and a code begun.
+    QByteArray m_digits;
+    QByteArray m_code;
+};

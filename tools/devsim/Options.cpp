@@ -1,0 +1,82 @@
+#include "Options.h"
+
+namespace {
+
+// Reads a whole number in [min, max]; false for anything else.
+bool readNumber(const QString& text, qint64 min, qint64 max, qint64& value) {
+    bool ok = false;
+    value = text.toLongLong(&ok);
+    return ok && value >= min && value <= max;
+}
+
+} // namespace
+
+std::optional<Options> Options::parse(const QStringList& arguments, QString& error) {
+    Options o;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+            o.help = true;
+            continue;
+        }
+        if (name == QLatin1String("--pace")) {
+            o.pace = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("unknown option or missing value: %1").arg(name);
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
+        qint64 number = 0;
+        bool ok = true;
+        if (name == QLatin1String("--type")) {
+            ok = readNumber(value, 64, 65, number);
+            o.deviceType = quint32(number);
+        } else if (name == QLatin1String("--link")) {
+            ok = !value.isEmpty();
+            o.linkPath = value;
+        } else if (name == QLatin1String("--silent-after")) {
+            ok = readNumber(value, 0, qint64(1) << 40, o.silentAfterMs);
+        } else if (name == QLatin1String("--silent-for")) {
+            ok = readNumber(value, 0, qint64(1) << 40, o.silentForMs);
+        } else if (name == QLatin1String("--noise")) {
+            o.noiseRate = value.toDouble(&ok);
+            ok = ok && o.noiseRate >= 0 && o.noiseRate <= 1;
+        } else if (name == QLatin1String("--seed")) {
+            ok = readNumber(value, 0, 0xFFFFFFFFLL, number);
+            o.seed = quint32(number);
+        } else {
+            error = QStringLiteral("unknown option: %1").arg(name);
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = QStringLiteral("bad value for %1: %2").arg(name, value);
+            return std::nullopt;
+        }
+    }
+    // Silent for a while with no start given: silent from the start.
+    if (o.silentForMs >= 0 && o.silentAfterMs < 0)
+        o.silentAfterMs = 0;
+    return o;
+}
+
+QString Options::usage() {
+    return QStringLiteral(
+        "Usage: orbex-devsim [options]\n"
+        "Plays the ORBEX scan converter on a pseudo-terminal. The first line on\n"
+        "standard output is the slave path to open as the serial port.\n"
+        "\n"
+        "  --type 64|65         device type reported to \"?\" (default 64; 65 has genlock)\n"
+        "  --link PATH          also place a symlink to the slave at PATH (removed at exit)\n"
+        "  --pace               send at the real 9600-baud character time (1.04 ms a character)\n"
+        "  --silent-after MS    fall silent MS milliseconds after the start\n"
+        "  --silent-for MS      stay silent for MS milliseconds, then answer again\n"
+        "                       (alone: silent for MS from the start)\n"
+        "  --noise RATE         after each reply line, with chance RATE (0 to 1), send a\n"
+        "                       burst of random bytes ended by CR LF\n"
+        "  --seed N             seed of the noise (default 1)\n"
+        "  --help               this text\n"
+        "\n"
+        "SIGUSR1 toggles silence. SIGINT or SIGTERM ends the emulator.\n");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The pseudo-terminal that the emulator answers on. The master side is the
+// device's end of the line; the program opens the slave path as its port.
+// One slave descriptor stays open here, so the program may close and reopen
+// the port without the line hanging up.
+class PseudoTerminal {
+public:
+    PseudoTerminal() = default;
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Creates the pair, raw 8N1 at 9600; false with `error` set on failure.
+    bool open(QString& error);
+    // Places a symlink to the slave at `path`. An existing symlink there is
+    // replaced; anything else is left alone and refused.
+    bool placeLink(const QString& path, QString& error);
+    // Removes the symlink if it still points at this slave.
+    void removeLink();
+
+    int master() const { return m_master; }
+    QString slavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QString m_linkPath;
+};

@@ -1,0 +1,177 @@
+#include "Session.h"
+
+#include "PseudoTerminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// 9600 baud, 10 bits a character (start, 8 data, stop).
+constexpr std::chrono::nanoseconds CharacterTime{1'000'000'000LL * 10 / 9600};
+// What a real device could hold back; more is dropped.
+constexpr qsizetype OutputLimit = 64 * 1024;
+constexpr int NoiseBurstMax = 12;
+constexpr std::chrono::milliseconds ReadPause{100};
+
+} // namespace
+
+Session::Session(const Options& options, PseudoTerminal& line)
+    : m_options(options), m_line(line), m_device(options.deviceType), m_random(options.seed) {}
+
+bool Session::openSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        sigaddset(&set, s);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        return false;
+    m_signals = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    return m_signals >= 0;
+}
+
+int Session::run() {
+    if (!openSignals())
+        return 1;
+    const Clock::time_point start = Clock::now();
+    if (m_options.silentAfterMs >= 0) {
+        m_silenceStart = start + std::chrono::milliseconds(m_options.silentAfterMs);
+        if (m_options.silentForMs >= 0)
+            m_silenceEnd = *m_silenceStart + std::chrono::milliseconds(m_options.silentForMs);
+    }
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        followSchedule(now);
+        flushOutput(now);
+
+        const bool readPaused = m_readPauseUntil && now < *m_readPauseUntil;
+        pollfd fds[2] = {{m_signals, POLLIN, 0}, {m_line.master(), 0, 0}};
+        if (!readPaused)
+            fds[1].events |= POLLIN;
+        if (!m_out.isEmpty() && m_outBlocked)
+            fds[1].events |= POLLOUT;
+        int timeoutMs = -1;
+        if (const auto deadline = nextDeadline()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+            timeoutMs = int(std::clamp<qint64>(wait.count(), 0, 60'000));
+        }
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+            return 1;
+        now = Clock::now();
+        if ((fds[0].revents & POLLIN) && !handleSignal())
+            return 0;
+        if (fds[1].revents & POLLOUT)
+            m_outBlocked = false;
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+            readFromHost(now);
+    }
+}
+
+bool Session::handleSignal() {
+    signalfd_siginfo info{};
+    while (::read(m_signals, &info, sizeof info) == ssize_t(sizeof info)) {
+        if (info.ssi_signo != SIGUSR1)
+            return false;
+        setSilent(!m_silent);
+    }
+    return true;
+}
+
+void Session::readFromHost(Clock::time_point now) {
+    char buffer[4096];
+    const ssize_t n = ::read(m_line.master(), buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        // Hang-up or error: do not spin on it.
+        m_readPauseUntil = now + ReadPause;
+        return;
+    }
+    if (m_silent)
+        return; // a switched-off device hears nothing
+    queue(m_device.receive(QByteArray(buffer, n)), now);
+}
+
+void Session::queue(const QByteArray& replies, Clock::time_point now) {
+    if (replies.isEmpty())
+        return;
+    if (m_out.isEmpty()) {
+        m_paceOrigin = now;
+        m_pacedSent = 0;
+    }
+    std::bernoulli_distribution noise(m_options.noiseRate);
+    std::uniform_int_distribution<int> burstLength(1, NoiseBurstMax);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const QByteArray& line : replies.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        m_out += line + '\n';
+        if (!noise(m_random))
+            continue;
+        for (int i = burstLength(m_random); i > 0; --i) {
+            char c;
+            do
+                c = char(byte(m_random));
+            while (c == '\r' || c == '\n');
+            m_out += c;
+        }
+        m_out += "\r\n";
+    }
+    if (m_out.size() > OutputLimit)
+        m_out.remove(0, m_out.size() - OutputLimit);
+}
+
+void Session::flushOutput(Clock::time_point now) {
+    if (m_out.isEmpty() || m_outBlocked)
+        return;
+    qsizetype allowed = m_out.size();
+    if (m_options.pace) {
+        const qint64 due = (now - m_paceOrigin) / CharacterTime + 1;
+        allowed = qMin<qsizetype>(allowed, qMax<qint64>(0, due - m_pacedSent));
+    }
+    if (allowed == 0)
+        return;
+    const ssize_t n = ::write(m_line.master(), m_out.constData(), size_t(allowed));
+    if (n > 0) {
+        m_out.remove(0, n);
+        m_pacedSent += n;
+    } else if (n < 0 && errno == EAGAIN) {
+        m_outBlocked = true;
+    }
+}
+
+void Session::followSchedule(Clock::time_point now) {
+    if (m_silenceStart && now >= *m_silenceStart) {
+        m_silenceStart.reset();
+        setSilent(true);
+    }
+    if (!m_silenceStart && m_silenceEnd && now >= *m_silenceEnd) {
+        m_silenceEnd.reset();
+        setSilent(false);
+    }
+}
+
+void Session::setSilent(bool silent) {
+    m_silent = silent;
+    if (silent) {
+        m_out.clear();
+        m_device.resetInput();
+    }
+}
+
+std::optional<Session::Clock::time_point> Session::nextDeadline() const {
+    std::optional<Clock::time_point> next;
+    auto consider = [&next](const std::optional<Clock::time_point>& t) {
+        if (t && (!next || *t < *next))
+            next = t;
+    };
+    consider(m_silenceStart ? m_silenceStart : m_silenceEnd);
+    consider(m_readPauseUntil);
+    if (m_options.pace && !m_out.isEmpty() && !m_outBlocked)
+        consider(m_paceOrigin + m_pacedSent * CharacterTime);
+    return next;
+}

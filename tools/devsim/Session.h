@@ -1,0 +1,52 @@
+#pragma once
+
+#include "EmulatedDevice.h"
+#include "Options.h"
+
+#include <QByteArray>
+#include <chrono>
+#include <optional>
+#include <random>
+
+class PseudoTerminal;
+
+// The emulator's main loop: reads the host's bytes from the pseudo-terminal,
+// lets the device answer, and sends the answer (paced, with noise, or not at
+// all while silent). Runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 toggles
+// silence.
+class Session {
+public:
+    Session(const Options& options, PseudoTerminal& line);
+    // Returns the exit status.
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool openSignals();
+    bool handleSignal(); // false when the emulator is to end
+    void readFromHost(Clock::time_point now);
+    void queue(const QByteArray& replies, Clock::time_point now);
+    void flushOutput(Clock::time_point now);
+    void followSchedule(Clock::time_point now);
+    void setSilent(bool silent);
+    std::optional<Clock::time_point> nextDeadline() const;
+
+    const Options m_options;
+    PseudoTerminal& m_line;
+    EmulatedDevice m_device;
+    int m_signals = -1;
+    std::mt19937 m_random;
+
+    bool m_silent = false;
+    std::optional<Clock::time_point> m_silenceStart;
+    std::optional<Clock::time_point> m_silenceEnd;
+
+    QByteArray m_out;
+    bool m_outBlocked = false; // the line's buffer is full
+    // Pacing: characters go out one per character time from the origin.
+    Clock::time_point m_paceOrigin;
+    qint64 m_pacedSent = 0;
+    // After a hang-up or read error, the line is left alone for a moment.
+    std::optional<Clock::time_point> m_readPauseUntil;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The console's settings file: plain name=value lines in the single-byte code
+// page, no sections, lines ended by CR LF.
+namespace DebugSettings {
+
+// The file's lines (ended by CR LF, CR or LF); nothing if it cannot be read.
+std::optional<QStringList> read(const QString& path);
+
+// The value of the first line whose text before its first "=" equals the
+// name, ignoring letter case; empty when no line carries the name.
+QString value(const QStringList& lines, const QString& name);
+
+// Replaces the file as a whole: a failed write leaves the old file as it was.
+bool write(const QString& path, const QStringList& lines);
+
+} // namespace DebugSettings

@@ -1,0 +1,142 @@
+// The line monitor: the log of reply lines and the typing of raw commands.
+#include "Debug.h"
+
+#include "Errors.h"
+#include "EventHook.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <limits>
+
+namespace {
+
+const QString Gap = QStringLiteral("   ");
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The line with its value in hexadecimal and in bits. A line without digits,
+// or with a value beyond the integer range, has no such views: it is logged
+// as it came.
+QString logLine(const QString& line, const QString& digits) {
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<qint32>::max())
+        return line;
+    const QString hex = QString::number(value, 16).toUpper().rightJustified(4, u'0');
+    return line + Gap + hex + u'h' + Gap + TForm_debug::hextobin(hex);
+}
+
+} // namespace
+
+void TForm_debug::ConnectLineMonitor() {
+    const auto keyHook = [this](void (TForm_debug::*handler)(QChar)) {
+        return [this, handler](QEvent* e) {
+            const QChar c = typedChar(static_cast<QKeyEvent*>(e));
+            if (!c.isNull())
+                (this->*handler)(c);
+            return false; // the control still shows what was typed
+        };
+    };
+    EventHook::install(Memo_env, QEvent::KeyPress, keyHook(&TForm_debug::Memo_envKeyPress));
+    EventHook::install(_, QEvent::KeyPress, keyHook(&TForm_debug::_KeyPress));
+    connect(_, &QComboBox::activated, this, [this] { ErrorReport::guarded([this] { _Click(); }); });
+    connect(CheckListBox_bloque_reception_rs, &QListWidget::currentRowChanged, this,
+            [this] { CheckListBox_bloque_reception_rsClick(); });
+    connect(CheckListBox_bloque_reception_rs, &QListWidget::itemDoubleClicked, this, [this] {
+        ErrorReport::guarded([this] { CheckListBox_bloque_reception_rsDblClick(); });
+    });
+    connect(BitBtn_clear, &QPushButton::clicked, this, [this] { BitBtn_clearClick(); });
+}
+
+void TForm_debug::RecString() {
+    // Runs inside the driver's reception: nothing may escape from here.
+    ErrorReport::guarded([this] {
+        const QString line = driver_receive_string();
+        QString name;
+        QString digits;
+        for (const QChar c : line)
+            (isDigit(c) ? digits : name) += c;
+        if (name == blocked_key || !PassesFilter(name))
+            return;
+        Memo_recu->appendPlainText(logLine(line, digits));
+    });
+}
+
+bool TForm_debug::PassesFilter(const QString& name) const {
+    if (pass_count > FilterSize)
+        return true;
+    return std::find(filter_keys.begin(), filter_keys.end(), name) != filter_keys.end();
+}
+
+QString TForm_debug::hextobin(const QString& hex) {
+    QString bits;
+    for (const QChar c : hex) {
+        const int value = isDigit(c)                 ? c.unicode() - u'0'
+                          : (c >= u'A' && c <= u'F') ? c.unicode() - u'A' + 10
+                                                     : -1;
+        if (value >= 0)
+            bits += QString::number(value, 2).rightJustified(4, u'0');
+        bits += u'.';
+    }
+    if (!bits.isEmpty())
+        bits.back() = u'b';
+    return bits;
+}
+
+void TForm_debug::Memo_envKeyPress(QChar key) {
+    TypeKey(key);
+}
+
+void TForm_debug::_KeyPress(QChar key) {
+    TypeKey(key);
+}
+
+void TForm_debug::TypeKey(QChar key) {
+    if (key == u'\r') {
+        if (!pending_line.isEmpty())
+            Driver_envoie(pending_line);
+        pending_line.clear();
+    } else if (key == u'\b') {
+        if (!pending_line.isEmpty()) {
+            pending_line.chop(1);
+            while (!pending_line.isEmpty() && pending_line.back() <= u' ')
+                pending_line.chop(1);
+        }
+    } else {
+        pending_line += key;
+    }
+    Label1->setText(pending_line);
+}
+
+void TForm_debug::_Click() {
+    const QString code = textBeforeBlank(_->currentText());
+    if (code.isEmpty())
+        return;
+    pending_line += code;
+    Memo_env->appendPlainText(pending_line);
+    Label1->setText(pending_line);
+}
+
+void TForm_debug::CheckListBox_bloque_reception_rsClick() {
+    const int row = CheckListBox_bloque_reception_rs->currentRow();
+    if (row >= 0 && row < _->count())
+        _->setCurrentIndex(row);
+}
+
+void TForm_debug::CheckListBox_bloque_reception_rsDblClick() {
+    _Click();
+}
+
+void TForm_debug::BitBtn_clearClick() {
+    pending_line.clear();
+    Label1->clear();
+    Memo_recu->clear();
+    Memo_env->clear();
+}

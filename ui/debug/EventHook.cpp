@@ -1,0 +1,33 @@
+#include "EventHook.h"
+
+#include "Errors.h"
+
+#include <QKeyEvent>
+
+EventHook::EventHook(QObject* target, QEvent::Type type, Handler handler)
+    : QObject(target), m_type(type), m_handler(std::move(handler)) {}
+
+void EventHook::install(QObject* target, QEvent::Type type, Handler handler) {
+    target->installEventFilter(new EventHook(target, type, std::move(handler)));
+}
+
+bool EventHook::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != m_type)
+        return QObject::eventFilter(watched, event);
+    // A handler's error is reported; the control still gets its event.
+    bool swallow = false;
+    ErrorReport::guarded([&] { swallow = m_handler(event); });
+    return swallow;
+}
+
+QChar typedChar(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(u'\r');
+    case Qt::Key_Backspace:
+        return QChar(u'\b');
+    default:
+        return event->text().isEmpty() ? QChar() : event->text().front();
+    }
+}

@@ -1,23 +1,175 @@
 #include "ComPort.h"
 
+#include "CommThread.h"
 #include "Errors.h"
+#include "IntegerText.h"
 
-// Placeholder until the POSIX port layer lands: every open fails.
-class TCommThread {};
+#include <QPointer>
+#include <QRegularExpression>
 
-TComPort::TComPort(QObject* owner) : QObject(owner) {}
-TComPort::~TComPort() { Close(); }
+namespace {
 
-void TComPort::Open() {
-    if (m_opened)
-        return;
-    throw EComError(QStringLiteral("TCOMPORT : cannot open ") + m_port + QChar('\r') +
-                    QStringLiteral("not implemented"));
+const QByteArray DefaultTerminator("\r\n");
+
+EComError openFailure(const QString& name, const QString& reason) {
+    return EComError(QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason);
 }
 
-void TComPort::Close() {}
-void TComPort::Send(const QByteArray&) {}
-void TComPort::setBaud(quint32 baud) { m_baud = baud; }
-QString TComPort::Terminator() const { return {}; }
-void TComPort::setTerminator(const QString&) {}
-QString TComPort::resolvePortName(const QString& name) { return name; }
+} // namespace
+
+template <class Callback, class... Args>
+bool TComPort::fire(Callback callback, const Args&... args) {
+    if (!callback)
+        return true;
+    const QPointer<TComPort> self(this);
+    const quint64 generation = m_generation;
+    ErrorReport::guarded([&] { callback(args...); });
+    return self && m_opened && m_generation == generation;
+}
+
+TComPort::TComPort(QObject* owner) : QObject(owner) {}
+
+TComPort::~TComPort() {
+    Close();
+}
+
+QString TComPort::resolvePortName(const QString& name) {
+    static const QRegularExpression comName(QStringLiteral(R"(^(?:\\\\\.\\)?com([1-9][0-9]*)$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = comName.match(name);
+    if (!match.hasMatch())
+        return name;
+    const QString number = match.captured(1);
+    const QByteArray mapped = qgetenv(("ORBEX_COM" + number).toLatin1().constData());
+    if (!mapped.isEmpty())
+        return QString::fromLocal8Bit(mapped);
+    return QStringLiteral("/dev/ttyS") + QString::number(number.toLongLong() - 1);
+}
+
+void TComPort::Open() {
+    if (m_opened) {
+        if (!m_vanished)
+            return;
+        Close(); // the old line went away: start afresh
+    }
+    auto worker = std::make_unique<TCommThread>(resolvePortName(m_port));
+    if (!worker->isOpen())
+        throw openFailure(m_port, worker->openError());
+    const QString failure = worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
+    if (!failure.isEmpty())
+        throw openFailure(m_port, failure);
+    // The kernel's queue sizes are fixed; WinQSizeIn/WinQSizeOut are kept for
+    // the property interface only.
+    worker->OnDataAvailable = [this](qint64 count) { dataAvailable(count); };
+    worker->OnLineStatus = [this](quint32 mask, quint32 status) { lineStatus(mask, status); };
+    m_worker = std::move(worker);
+    m_vanished = false;
+    ++m_generation;
+    m_opened = true;
+    m_worker->Start(this);
+    fire(OnPortOpen, this);
+}
+
+void TComPort::Close() {
+    if (!m_opened)
+        return;
+    m_worker->Stop();
+    m_opened = false;
+    m_vanished = false;
+    m_worker.reset();
+    fire(OnPortClose, this);
+}
+
+void TComPort::Send(const QByteArray& data) {
+    if (!m_opened || m_vanished)
+        return;
+    m_worker->WriteBytes(data);
+}
+
+void TComPort::setBaud(quint32 baud) {
+    m_baud = baud;
+    if (!m_opened || m_vanished)
+        return;
+    const QString failure = m_worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
+    if (!failure.isEmpty())
+        throw EComError(failure);
+}
+
+QString TComPort::Terminator() const {
+    QString text;
+    for (const char byte : m_terminator)
+        text += QChar('#') + QString::number(uchar(byte));
+    return text;
+}
+
+void TComPort::setTerminator(const QString& text) {
+    m_terminator.clear();
+    // The first character is the leading "#"; whatever it is, it goes.
+    QString rest = text.mid(1);
+    while (!rest.isEmpty()) {
+        const qsizetype sign = rest.indexOf(QChar('#'));
+        const QString token = sign < 0 ? rest : rest.left(sign);
+        rest = sign < 0 ? QString() : rest.mid(sign + 1);
+        const auto code = parseInt32Text(token.toUtf8());
+        if (!code) {
+            m_terminator = DefaultTerminator;
+            throw EComError(QStringLiteral("Illegal terminator string.\rformat : "
+                                           "#<asciicode>#<asciicode>#<...>\rexample: #13#10"));
+        }
+        m_terminator += char(*code & 0xFF);
+    }
+    if (m_terminator.isEmpty())
+        throw EComError(QStringLiteral("Terminator string cannot be empty!"));
+}
+
+void TComPort::dataAvailable(qint64 count) {
+    if (count <= 0)
+        return;
+    QByteArray data(count, Qt::Uninitialized);
+    const qint64 n = m_worker->ReadBytes(data.data(), count);
+    if (n <= 0)
+        return; // a line that went away is reported by its hang-up event
+    data.truncate(n);
+    if (m_opened && ReceiveCallBack)
+        deliver(data);
+}
+
+void TComPort::deliver(const QByteArray& data) {
+    if (m_receiveMode == rmRAW) {
+        fire(ReceiveCallBack, data);
+        return;
+    }
+    // One piece per arrival: a second complete piece waits for the next one.
+    m_termBuffer += data;
+    const qsizetype at = m_terminator.isEmpty() ? -1 : m_termBuffer.indexOf(m_terminator);
+    if (at < 0)
+        return;
+    const QByteArray piece = m_termBuffer.left(at + m_terminator.size());
+    m_termBuffer.remove(0, piece.size());
+    fire(ReceiveCallBack, piece);
+}
+
+void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
+    const struct {
+        quint32 event;
+        quint32 status;
+        TStatusChanged TComPort::*callback;
+    } lines[] = {
+        {CommEvent::Cts, ModemStatus::Cts, &TComPort::OnCTSChanged},
+        {CommEvent::Dsr, ModemStatus::Dsr, &TComPort::OnDSRChanged},
+        {CommEvent::Rlsd, ModemStatus::Rlsd, &TComPort::OnRLSDChanged},
+        {CommEvent::Ring, ModemStatus::Ring, &TComPort::OnRingChanged},
+    };
+    for (const auto& line : lines) {
+        if ((eventMask & line.event) &&
+            !fire(this->*line.callback, (modemStatus & line.status) != 0))
+            return;
+    }
+    bool error = (eventMask & CommEvent::Err) != 0;
+    if ((eventMask & CommEvent::HangUp) && !m_vanished) {
+        m_vanished = true; // reported once; Open or Close recovers
+        error = true;
+    }
+    if (error)
+        fire(OnError, this);
+}

@@ -69,6 +69,15 @@ public:
     static QString resolvePortName(const QString& name);
 
 private:
+    // Hand-off handlers, on the GUI thread.
+    void dataAvailable(qint64 count);
+    void lineStatus(quint32 eventMask, quint32 modemStatus);
+    void deliver(const QByteArray& data);
+    // Calls a copy of a callback, if set (the callback may replace itself);
+    // errors go to ErrorReport. False when the callback destroyed or closed
+    // this port.
+    template <class Callback, class... Args> bool fire(Callback callback, const Args&... args);
+
     QString m_port;
     quint32 m_baud = 9600;
     quint8 m_dataBits = 8;
@@ -81,4 +90,6 @@ private:
     quint32 m_qSizeOut = 8192;
     QByteArray m_terminator{"\r\n"};
     QByteArray m_termBuffer;
+    bool m_vanished = false;  // the open line has gone away
+    quint64 m_generation = 0; // counts opens
 };

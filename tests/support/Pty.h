@@ -15,6 +15,8 @@ public:
     bool isValid() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
     int masterFd() const { return m_master; }
+    // A slave descriptor the pair keeps open; its termios are the line's.
+    int slaveFd() const { return m_slaveKeepOpen; }
 
     // Writes all bytes to the master side.
     void write(const QByteArray& bytes);

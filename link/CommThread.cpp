@@ -1,0 +1,271 @@
+#include "CommThread.h"
+
+#include "Errors.h"
+#include "ThreadInterrupter.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+
+// One hand-off in flight: the worker waits until the GUI thread marks it done.
+struct TCommThread::HandOff {
+    bool done = false;
+};
+
+// What the worker threads and the queued GUI calls share. It outlives the
+// worker when a queued call is still waiting in the event loop; `owner` is
+// cleared (on the GUI thread) when the worker stops, so such a late call finds
+// nothing to do.
+struct TCommThread::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    TCommThread* owner = nullptr; // GUI thread only
+
+    void finish(HandOff& call) {
+        {
+            std::lock_guard lock(mutex);
+            call.done = true;
+        }
+        changed.notify_all();
+    }
+};
+
+namespace {
+
+quint32 countDelta(int before, int now, quint32 event) {
+    return before != now ? event : 0;
+}
+
+} // namespace
+
+quint32 modemEvents(const serial::ModemLines& before,
+                    const std::optional<serial::LineCounters>& countsBefore,
+                    const serial::ModemLines& now,
+                    const std::optional<serial::LineCounters>& countsNow) {
+    if (countsBefore && countsNow) {
+        // The counts also catch a line that toggled and came back.
+        return countDelta(countsBefore->cts, countsNow->cts, CommEvent::Cts) |
+               countDelta(countsBefore->dsr, countsNow->dsr, CommEvent::Dsr) |
+               countDelta(countsBefore->carrier, countsNow->carrier, CommEvent::Rlsd) |
+               countDelta(countsBefore->ring, countsNow->ring, CommEvent::Ring);
+    }
+    return (before.cts != now.cts ? CommEvent::Cts : 0) |
+           (before.dsr != now.dsr ? CommEvent::Dsr : 0) |
+           (before.carrier != now.carrier ? CommEvent::Rlsd : 0) |
+           (before.ring != now.ring ? CommEvent::Ring : 0);
+}
+
+quint32 modemStatusBits(const serial::ModemLines& lines) {
+    return (lines.cts ? ModemStatus::Cts : 0) | (lines.dsr ? ModemStatus::Dsr : 0) |
+           (lines.ring ? ModemStatus::Ring : 0) | (lines.carrier ? ModemStatus::Rlsd : 0);
+}
+
+TCommThread::TCommThread(const QString& path)
+    : m_line(serial::SerialLine::openExclusive(path.toStdString(), m_openError)),
+      m_shared(std::make_shared<Shared>()) {
+    if (!m_line.isOpen())
+        return;
+    if (!m_wake.isValid()) {
+        m_openError = errno;
+        m_line = serial::SerialLine();
+        return;
+    }
+    m_line.dropDtrRts();
+    m_line.flushBoth();
+    m_lastCounters = m_line.counters();
+}
+
+TCommThread::~TCommThread() {
+    Stop();
+}
+
+QString TCommThread::openError() const {
+    return QString::fromStdString(serial::errorText(m_openError));
+}
+
+QString TCommThread::SetLineParams(quint32 baud, quint8 dataBits, TParity parity,
+                                   TStopBit stopBits) {
+    const serial::LineSettings settings{baud, dataBits, std::uint8_t(parity),
+                                        std::uint8_t(stopBits)};
+    return QString::fromStdString(m_line.configure(settings));
+}
+
+void TCommThread::Start(QObject* guiContext) {
+    m_context = guiContext;
+    m_shared->owner = this;
+    m_portThread = std::thread([this] { watchPort(); });
+    if (m_line.modemLines()) {
+        serial::prepareInterrupts();
+        m_modemThread = std::thread([this] { watchModem(); });
+    }
+}
+
+void TCommThread::Stop() {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->owner = nullptr;
+    }
+    m_shared->changed.notify_all();
+    m_wake.raise();
+    if (m_portThread.joinable())
+        m_portThread.join();
+    if (m_modemThread.joinable()) {
+        // The modem wait can only be left by a signal; repeat it in case it
+        // landed just before the thread entered the wait.
+        while (!m_modemThreadDone) {
+            serial::interruptThread(m_modemThread.native_handle());
+            std::unique_lock lock(m_shared->mutex);
+            m_shared->changed.wait_for(lock, std::chrono::milliseconds(10),
+                                       [this] { return m_modemThreadDone.load(); });
+        }
+        m_modemThread.join();
+    }
+}
+
+bool TCommThread::stopRequested() const {
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->stop;
+}
+
+bool TCommThread::handOff(quint32 eventMask, quint32 modemStatus) {
+    auto call = std::make_shared<HandOff>();
+    if (stopRequested())
+        return false;
+    // A queued call and a wait that the stop request also ends: Close, which
+    // joins this thread from the GUI thread, can never wait on a hand-off.
+    QMetaObject::invokeMethod(
+        m_context,
+        [shared = m_shared, call, eventMask, modemStatus] {
+            if (shared->owner)
+                ErrorReport::guarded([&] { shared->owner->service(eventMask, modemStatus); });
+            shared->finish(*call);
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->changed.wait(lock, [&] { return call->done || m_shared->stop; });
+    return !m_shared->stop;
+}
+
+void TCommThread::watchPort() {
+    for (;;) {
+        pollfd fds[2] = {{m_wake.fd(), POLLIN, 0}, {-1, 0, 0}};
+        // A vanished line reports POLLHUP on every poll: stop watching it.
+        if (m_watchPort)
+            fds[1] = {m_line.fd(), short(POLLIN | (m_wantWrite ? POLLOUT : 0)), 0};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            fds[1].revents = POLLERR;
+        }
+        if (fds[0].revents != 0) {
+            m_wake.clear();
+            if (stopRequested())
+                return;
+        }
+        quint32 mask = m_reportHangUp.exchange(false) ? CommEvent::HangUp : 0;
+        if (fds[1].revents & POLLIN)
+            mask |= CommEvent::RxChar;
+        if (fds[1].revents & POLLOUT)
+            mask |= CommEvent::TxReady;
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+            mask |= CommEvent::HangUp;
+        if (mask & CommEvent::HangUp)
+            m_watchPort = false;
+        if (mask != 0 && !handOff(mask, 0))
+            return;
+    }
+}
+
+void TCommThread::watchModem() {
+    serial::ModemLines before = m_line.modemLines().value_or(serial::ModemLines{});
+    auto countsBefore = m_line.counters();
+    while (!stopRequested()) {
+        const auto now = m_line.modemLines();
+        if (!now)
+            break; // the line is gone; the port watcher reports that
+        const auto countsNow = m_line.counters();
+        const quint32 mask = modemEvents(before, countsBefore, *now, countsNow);
+        before = *now;
+        countsBefore = countsNow;
+        if (mask != 0) {
+            if (!handOff(mask, modemStatusBits(*now)))
+                break;
+            continue;
+        }
+        const int error = m_line.waitModemChange();
+        if (error != 0 && error != EINTR)
+            break;
+    }
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_modemThreadDone = true;
+    }
+    m_shared->changed.notify_all();
+}
+
+void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
+    const auto shared = m_shared;
+    if (eventMask & CommEvent::TxReady)
+        flushWrites();
+    // Line errors since the last event; the counts are the kernel's.
+    const auto counters = m_line.counters();
+    if (counters && m_lastCounters && counters->errorsSince(*m_lastCounters))
+        eventMask |= CommEvent::Err;
+    if (counters)
+        m_lastCounters = counters;
+
+    if (eventMask & CommEvent::RxChar) {
+        const auto count = qint64(m_line.bytesWaiting());
+        // A copy: the handler may close the port and so destroy this worker.
+        if (const auto handler = OnDataAvailable)
+            handler(count);
+        if (shared->owner != this)
+            return; // closed from inside the callback
+    }
+    eventMask &= ~(CommEvent::RxChar | CommEvent::TxReady);
+    if (const auto handler = OnLineStatus; eventMask != 0 && handler)
+        handler(eventMask, modemStatus);
+}
+
+qint64 TCommThread::ReadBytes(char* buffer, qint64 count) {
+    for (;;) {
+        const ssize_t n = m_line.read(buffer, size_t(count));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+void TCommThread::WriteBytes(const QByteArray& data) {
+    m_outQueue += data;
+    flushWrites();
+}
+
+void TCommThread::flushWrites() {
+    while (m_outSent < m_outQueue.size()) {
+        const ssize_t n =
+            m_line.write(m_outQueue.constData() + m_outSent, size_t(m_outQueue.size() - m_outSent));
+        if (n > 0) {
+            m_outSent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            break;
+        } else {
+            // The line is gone: drop what waits and let the worker report it.
+            m_outSent = m_outQueue.size();
+            m_reportHangUp = true;
+            m_wake.raise();
+        }
+    }
+    if (m_outSent == m_outQueue.size()) {
+        m_outQueue.clear();
+        m_outSent = 0;
+    }
+    const bool pending = !m_outQueue.isEmpty();
+    if (m_wantWrite.exchange(pending) != pending && pending)
+        m_wake.raise();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace serial {
+
+// Line settings as the port component stores them. Parity and stop bits use
+// the component's ordinals: parity none, odd, even, mark, space; stop bits
+// one, one and a half, two.
+struct LineSettings {
+    std::uint32_t baud = 9600;
+    std::uint8_t dataBits = 8;
+    std::uint8_t parity = 0;
+    std::uint8_t stopBits = 0;
+};
+
+// Modem-line states (true = on).
+struct ModemLines {
+    bool cts = false;
+    bool dsr = false;
+    bool ring = false;
+    bool carrier = false;
+};
+
+// The kernel's running counts of modem-line transitions and line errors.
+struct LineCounters {
+    int cts = 0, dsr = 0, ring = 0, carrier = 0;
+    int frame = 0, overrun = 0, parity = 0, brk = 0, bufferOverrun = 0;
+
+    bool errorsSince(const LineCounters& earlier) const {
+        return frame != earlier.frame || overrun != earlier.overrun || parity != earlier.parity ||
+               brk != earlier.brk || bufferOverrun != earlier.bufferOverrun;
+    }
+};
+
+// One open serial line (a real port or a pseudo-terminal slave), owned
+// exclusively: the descriptor is locked with flock (which also stops root and
+// other processes) and marked TIOCEXCL. Move-only; closing releases both.
+class SerialLine {
+public:
+    SerialLine() = default;
+    ~SerialLine();
+    SerialLine(SerialLine&& other) noexcept;
+    SerialLine& operator=(SerialLine&& other) noexcept;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Opens read-write, non-blocking, without becoming the controlling
+    // terminal. On failure returns a closed line and sets `error` to an errno
+    // value (EBUSY when someone else holds the line).
+    static SerialLine openExclusive(const std::string& path, int& error);
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+    // Raw mode with the given settings, no flow control, receiver on.
+    // Returns an empty text on success, else what went wrong.
+    std::string configure(const LineSettings& settings) const;
+    // Lowers DTR and RTS where the line has them (a pseudo-terminal has not).
+    void dropDtrRts() const;
+    // Discards what waits in both directions.
+    void flushBoth() const;
+
+    // Bytes waiting to be read; 0 when unknown.
+    std::size_t bytesWaiting() const;
+    ssize_t read(char* buffer, std::size_t count) const;
+    ssize_t write(const char* data, std::size_t count) const;
+
+    // Empty where the line cannot report them (pseudo-terminals).
+    std::optional<ModemLines> modemLines() const;
+    std::optional<LineCounters> counters() const;
+    // Blocks until a modem line changes (0), or fails with an errno value;
+    // a signal ends the wait with EINTR (see ThreadInterrupter).
+    int waitModemChange() const;
+
+private:
+    explicit SerialLine(int fd) : m_fd(fd) {}
+    void close();
+
+    int m_fd = -1;
+};
+
+// The termios speed constant for a baud rate, if the rate is one of the
+// standard ones.
+std::optional<unsigned> speedFor(std::uint32_t baud);
+
+// The system's text for an errno value.
+std::string errorText(int error);
+
+} // namespace serial

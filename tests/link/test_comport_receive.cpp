@@ -1,0 +1,134 @@
+#include "ComPortFixture.h"
+#include "Errors.h"
+
+namespace {
+
+using Receive = ComPortFixture;
+
+TEST_F(Receive, RawModeDeliversEachArrivalWholeWithoutRegardToLineEnds) {
+    port.setReceiveMode(rmRAW);
+    port.Open();
+    pty.write("AB\r\nCD");
+    ASSERT_TRUE(waitForBytes(6));
+    EXPECT_EQ(receivedBytes(), "AB\r\nCD");
+    pty.write("E");
+    ASSERT_TRUE(waitForBytes(7));
+    EXPECT_EQ(pieces.last(), "E");
+}
+
+TEST_F(Receive, TerminatedModeDeliversOnePiecePerArrival) {
+    port.Open();
+    pty.write("AB\r\nCD\r\n");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    pumpEvents(200); // nothing else may come before more bytes arrive
+    EXPECT_EQ(pieces, QList<QByteArray>{"AB\r\n"});
+
+    pty.write("X");
+    ASSERT_TRUE(waitFor([&] { return pieces.size() == 2; }));
+    EXPECT_EQ(pieces.last(), "CD\r\n");
+}
+
+TEST_F(Receive, TerminatedModeJoinsPiecesAndHonoursAnOtherTerminator) {
+    port.setTerminator("#59");
+    port.Open();
+    pty.write("ab");
+    ASSERT_TRUE(waitFor([&] { return port.Opened(); }));
+    pumpEvents(100);
+    pty.write("c;d");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    EXPECT_EQ(pieces, QList<QByteArray>{"abc;"});
+}
+
+TEST_F(Receive, TheTerminatedModeBufferSurvivesCloseAndOpen) {
+    port.setTerminator("#65"); // "A": the delivery of xA proves that B was read too
+    port.Open();
+    pty.write("xAB");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    port.Close();
+    port.Open();
+    pty.write("CA");
+    ASSERT_TRUE(waitFor([&] { return pieces.size() == 2; }));
+    EXPECT_EQ(pieces, (QList<QByteArray>{"xA", "BCA"}));
+}
+
+TEST_F(Receive, AnEmptyTerminatorDeliversNothingUntilAValidOneIsSet) {
+    EXPECT_THROW(port.setTerminator("#"), EComError);
+    port.Open();
+    pty.write("AB\r\n");
+    pumpEvents(300);
+    EXPECT_TRUE(pieces.isEmpty());
+    port.setTerminator("#13#10");
+    pty.write("CD\r\n");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    EXPECT_EQ(pieces.first(), "AB\r\n");
+}
+
+TEST_F(Receive, WithoutACallbackBytesAreReadAndDropped) {
+    port.ReceiveCallBack = nullptr;
+    port.setReceiveMode(rmRAW);
+    port.Open();
+    pty.write("lost");
+    pumpEvents(300);
+    port.ReceiveCallBack = [this](const QByteArray& data) { pieces.append(data); };
+    pty.write("kept");
+    ASSERT_TRUE(waitForBytes(4));
+    pumpEvents(100);
+    EXPECT_EQ(receivedBytes(), "kept");
+}
+
+TEST_F(Receive, AnErrorInTheCallbackIsReportedAndReceptionGoesOn) {
+    QStringList reported;
+    ErrorReport::setHandler([&](const QString& message) { reported << message; });
+    port.setReceiveMode(rmRAW);
+    port.ReceiveCallBack = [this](const QByteArray& data) {
+        pieces.append(data);
+        throw ERangeError(QStringLiteral("Range check error"));
+    };
+    port.Open();
+    pty.write("1");
+    ASSERT_TRUE(waitForBytes(1));
+    pty.write("2");
+    ASSERT_TRUE(waitForBytes(2));
+    ErrorReport::setHandler(nullptr);
+    EXPECT_TRUE(port.Opened());
+    EXPECT_GE(reported.size(), 2);
+    EXPECT_EQ(reported.first(), "Range check error");
+}
+
+TEST_F(Receive, TheCallbackMayCloseAndReopenThePort) {
+    port.setReceiveMode(rmRAW);
+    int reopened = 0;
+    port.ReceiveCallBack = [&](const QByteArray& data) {
+        pieces.append(data);
+        if (reopened++ == 0) {
+            port.Close();
+            port.Open();
+        }
+    };
+    port.Open();
+    pty.write("first");
+    ASSERT_TRUE(waitForBytes(5));
+    ASSERT_TRUE(port.Opened());
+    pty.write("second");
+    ASSERT_TRUE(waitForBytes(11));
+    EXPECT_EQ(receivedBytes(), "firstsecond");
+}
+
+TEST_F(Receive, TheCallbackMayDestroyThePort) {
+    auto* owned = new TComPort;
+    owned->setPort(pty.slavePath());
+    owned->setReceiveMode(rmRAW);
+    bool called = false;
+    owned->ReceiveCallBack = [&](const QByteArray&) {
+        called = true;
+        delete owned;
+    };
+    owned->Open();
+    pty.write("x");
+    ASSERT_TRUE(waitFor([&] { return called; }));
+    pumpEvents(100);
+    port.Open(); // the line is free again
+    EXPECT_TRUE(port.Opened());
+}
+
+} // namespace

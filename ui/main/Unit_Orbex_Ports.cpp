@@ -1,0 +1,177 @@
+#include "Unit_Orbex.h"
+
+#include "Debug.h"
+#include "GlobalHotKey.h"
+#include "Orbex_d.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+#include <optional>
+
+namespace {
+const QString SettingsFile = QStringLiteral("Orbex.ini");
+constexpr int DebugShortcut = 16429; // Ctrl+Insert
+
+struct PortItem {
+    const char* settingsName; // the line in the settings file
+    const char* portName;     // the name handed to the driver
+};
+constexpr std::array<PortItem, 10> PortItems = {{
+    {"com1", "com1"},
+    {"com2", "com2"},
+    {"com3", "com3"},
+    {"com4", "com4"},
+    {"com5", "com5"},
+    {"com6", "com6"},
+    {"com7", "com7"},
+    {"com8", "com8"},
+    {"com9", "com9"},
+    {"com10", "\\\\.\\com10"},
+}};
+
+// The settings file's first line; nothing when the file is missing,
+// unreadable or empty. A first line longer than the read window cannot name
+// a port, so it is enough to read that much.
+std::optional<QString> readFirstSettingsLine() {
+    QFile file(SettingsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(64 * 1024);
+    if (head.isEmpty())
+        return std::nullopt;
+    const auto end =
+        std::find_if(head.cbegin(), head.cend(), [](char c) { return c == '\r' || c == '\n'; });
+    return QString::fromUtf8(head.left(end - head.cbegin()));
+}
+
+// Mouse movement over the status bar arms the debug hot key.
+class StatusBarWatcher : public QObject {
+public:
+    explicit StatusBarWatcher(TForm1* form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            m_form->StatusBarMouseMove();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1* m_form;
+};
+} // namespace
+
+void TForm1::InitMainWindow() {
+    StatusPanels[3]->setText(tr("Software") + QStringLiteral(": ") +
+                             QStringLiteral(ORBEX_PRODUCT_VERSION));
+
+    if (const std::optional<QString> line = readFirstSettingsLine()) {
+        for (int i = 0; i < int(PortItems.size()); ++i)
+            if (*line == QLatin1String(PortItems[i].settingsName)) {
+                selectPort(i);
+                break;
+            }
+    } else {
+        COM1Click();
+    }
+
+    DebugHotKey = new GlobalHotKey(this);
+    DebugHotKey->setHotKey(DebugShortcut);
+    DebugHotKey->setActive(false);
+    DebugHotKey->OnKeyDown = [this](QObject*, int, Qt::KeyboardModifiers) { go_go_debug(); };
+    StatusBar->installEventFilter(new StatusBarWatcher(this));
+
+    UpdateToolHints();
+}
+
+void TForm1::selectPort(int item) {
+    Orbex_D->setPortName(QLatin1String(PortItems[item].portName));
+    COMItems[item]->setChecked(true);
+    setWindowTitle(
+        tr("Veltrane remote control.  Port: %1").arg(QLatin1String(PortItems[item].settingsName)));
+    ShowPortStatus();
+}
+
+void TForm1::COM1Click() {
+    selectPort(0);
+}
+void TForm1::COM2Click() {
+    selectPort(1);
+}
+void TForm1::COM3Click() {
+    selectPort(2);
+}
+void TForm1::COM4Click() {
+    selectPort(3);
+}
+void TForm1::COM5Click() {
+    selectPort(4);
+}
+void TForm1::COM6Click() {
+    selectPort(5);
+}
+void TForm1::COM7Click() {
+    selectPort(6);
+}
+void TForm1::COM8Click() {
+    selectPort(7);
+}
+void TForm1::COM9Click() {
+    selectPort(8);
+}
+void TForm1::COM10Click() {
+    selectPort(9);
+}
+
+void TForm1::ShowPortStatus() {
+    StatusPanels[2]->setText(tr("Communication : RS-232 ") + QLatin1Char('(') +
+                             Orbex_D->PortName() + QLatin1Char(')'));
+}
+
+void TForm1::UpdateToolHints() {
+    // Buttons tied to an action (freeze) keep the action's hint.
+    for (const auto& [button, item] : ToolButtonItems)
+        button->setToolTip(item->text().remove(QLatin1Char('&')));
+}
+
+void TForm1::StatusBarMouseMove() {
+    if (DebugHotKey)
+        DebugHotKey->setActive(true);
+}
+
+// Disarms the hot key unless the pointer rests on the status bar.
+void TForm1::disarmDebugHotKey() {
+    if (!DebugHotKey)
+        return;
+    QWidget* child = childAt(mapFromGlobal(QCursor::pos()));
+    while (child && child->parentWidget() != this)
+        child = child->parentWidget();
+    if (child != StatusBar)
+        DebugHotKey->setActive(false);
+}
+
+void TForm1::go_go_debug() {
+    if (!Form_debug)
+        return;
+    Form_debug->show();
+    Form_debug->raise();
+    Form_debug->activateWindow();
+}
+
+// Writes the checked port. The file is written aside and then put in place,
+// so a failed write leaves the previous file whole; the window closes anyway.
+void TForm1::FormClose() {
+    QByteArray lines;
+    for (int i = 0; i < int(PortItems.size()); ++i)
+        if (COMItems[i]->isChecked())
+            lines += QByteArray(PortItems[i].settingsName) + "\r\n";
+    QSaveFile file(SettingsFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit())
+        qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(file.errorString()));
+}

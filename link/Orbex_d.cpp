@@ -2,9 +2,9 @@
 
 #include "ComPort.h"
 #include "Errors.h"
+#include "IntegerText.h"
 
 #include <QTimer>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -13,49 +13,13 @@ constexpr int WatchdogPeriodMs = 2000;
 // A buffer this long without a line end loses this many characters.
 constexpr qsizetype OverlongReply = 11;
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// The usual integer text form: leading blanks, an optional sign, then
-// decimal digits or a hexadecimal number introduced by "$", "x" or "0x".
-// Nothing may follow. Values outside 0..4294967295 give no number.
-std::optional<quint32> parseNumber(const QByteArray& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
+// A reply's number in the usual integer text form. Negative numbers and
+// numbers above 4294967295 fit no parameter field and give none.
+std::optional<quint32> replyNumber(const QByteArray& text) {
+    const std::optional<IntegerText> scanned = scanIntegerText(text);
+    if (!scanned || (scanned->negative && scanned->magnitude != 0))
         return std::nullopt;
-    quint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit;
-        if (base == 10 && c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && isHexDigit(c))
-            digit = QByteArray(1, c).toInt(nullptr, 16);
-        else
-            return std::nullopt;
-        magnitude = magnitude * quint64(base) + quint64(digit);
-        if (magnitude > std::numeric_limits<quint32>::max())
-            return std::nullopt; // fits no parameter field
-    }
-    if (negative && magnitude != 0)
-        return std::nullopt;
-    return static_cast<quint32>(magnitude);
+    return static_cast<quint32>(scanned->magnitude);
 }
 
 } // namespace
@@ -64,7 +28,8 @@ TOrbex::TOrbex(QObject* owner)
     : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
-    connect(m_watchdog, &QTimer::timeout, this, [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
+    connect(m_watchdog, &QTimer::timeout, this,
+            [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
     RestartWatchdog(1);
 }
 
@@ -111,7 +76,9 @@ TqmNotifyEvent& TOrbex::changeEvent(int index) {
     throw ERangeError(QStringLiteral("Parameter index out of range: %1").arg(index));
 }
 
-quint32 TOrbex::checkedValue(qint64 value) { return checkedCardinal(value); }
+quint32 TOrbex::checkedValue(qint64 value) {
+    return checkedCardinal(value);
+}
 
 void TOrbex::SendValue(int index, quint32 value) {
     const QByteArray text = QByteArray::number(value) + CommandTable::commandCode(index);
@@ -127,7 +94,9 @@ void TOrbex::SendCode(int index) {
     raise(OnSentString);
 }
 
-void TOrbex::SendRaw(const QByteArray& text) { m_port->Send(text); }
+void TOrbex::SendRaw(const QByteArray& text) {
+    m_port->Send(text);
+}
 
 void TOrbex::ReceiveData(const QByteArray& chunk) {
     RestartWatchdog(WatchdogPeriodMs);
@@ -155,7 +124,7 @@ void TOrbex::ParseReplies() {
         if (index < 0)
             continue;
         const QByteArray rest = line.mid(CommandTable::replyKey(index).size());
-        std::optional<quint32> number = rest.isEmpty() ? 0u : parseNumber(rest);
+        std::optional<quint32> number = rest.isEmpty() ? 0u : replyNumber(rest);
         if (!number)
             continue; // not a number, or outside 0..4294967295: dropped
         acceptReply(index, line, *number);

@@ -30,19 +30,25 @@ qint64 checkedInt64(long double x) {
     return qint64(x);
 }
 
+// x rounded half away from zero to a multiple of 10^-decimals.
+long double roundTo(long double x, int decimals) {
+    const long double scale = std::pow(10.0L, decimals);
+    return std::round(x * scale) / scale;
+}
+
 // x rounded to `precision` significant digits, written with `decimals`
 // decimals. When the integer part has more digits than the precision allows,
 // the text falls back to scientific notation.
 QString fixedText(long double x, int precision, int decimals) {
     precision = std::clamp(precision, 1, 18);
+    decimals = std::clamp(decimals, 0, 18);
     char text[64];
-    std::snprintf(text, sizeof text, "%.*Le", precision - 1, x);
-    const long double rounded = std::strtold(text, nullptr);
-    const int exponent = rounded == 0 ? 0 : int(std::floor(std::log10(std::fabs(rounded))));
+    const int exponent = x == 0 ? 0 : int(std::floor(std::log10(std::fabs(x))));
     if (exponent >= precision)
-        std::snprintf(text, sizeof text, "%.*LE", precision - 1, rounded);
+        std::snprintf(text, sizeof text, "%.*LE", precision - 1, x);
     else
-        std::snprintf(text, sizeof text, "%.*Lf", decimals, rounded);
+        std::snprintf(text, sizeof text, "%.*Lf", decimals,
+                      roundTo(roundTo(x, precision - 1 - exponent), decimals));
     return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 

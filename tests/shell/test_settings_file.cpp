@@ -1,0 +1,196 @@
+// "Orbex.ini" and the choice of port: what startup selects, what closing
+// writes, and what the caption, the check marks and status panel 2 show.
+#include "Orbex_d.h"
+#include "ShellFixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+const QString Ini = QStringLiteral("Orbex.ini");
+
+void writeIni(const QByteArray& content) {
+    QFile file(Ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readIni() {
+    QFile file(Ini);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int checkedPort(const TForm1& form) {
+    int checked = -1;
+    for (int i = 0; i < form.COMItems.size(); ++i)
+        if (form.COMItems[i]->isChecked()) {
+            EXPECT_EQ(checked, -1) << "two port items checked";
+            checked = i + 1;
+        }
+    return checked;
+}
+
+const QString DesignCaption = QStringLiteral("Orbex remote control.");
+QString portCaption(int n) {
+    return QStringLiteral("Veltrane remote control.  Port: com%1").arg(n);
+}
+
+struct StartupCase {
+    const char* name;
+    std::optional<QByteArray> content; // nothing: no file
+    int selected;                      // port opened at startup; 0: none
+    QByteArray writtenAtClose;
+};
+
+class SettingsAtStartup : public ShellFixture, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(SettingsAtStartup, SelectsThePortAndWritesItBack) {
+    const StartupCase& c = GetParam();
+    if (c.content)
+        writeIni(*c.content);
+    TForm1& f = createForm();
+    if (c.selected) {
+        EXPECT_EQ(f.windowTitle(), portCaption(c.selected));
+        EXPECT_EQ(f.Orbex_D->PortName(), c.selected == 10
+                                             ? QStringLiteral("\\\\.\\com10")
+                                             : QStringLiteral("com%1").arg(c.selected));
+        EXPECT_EQ(panelText(2),
+                  QStringLiteral("Communication : RS-232 (%1)").arg(f.Orbex_D->PortName()));
+        EXPECT_EQ(checkedPort(f), c.selected);
+    } else {
+        EXPECT_EQ(f.windowTitle(), DesignCaption);
+        EXPECT_EQ(f.Orbex_D->PortName(), QString());
+        EXPECT_EQ(panelText(2), QString());
+        EXPECT_EQ(checkedPort(f), 1); // as designed
+    }
+    f.close();
+    EXPECT_EQ(readIni(), c.writtenAtClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsAtStartup,
+    ::testing::Values(StartupCase{"missing", std::nullopt, 1, "com1\r\n"},
+                      StartupCase{"empty", QByteArray(), 1, "com1\r\n"},
+                      StartupCase{"com10", QByteArray("com10\r\n"), 10, "com10\r\n"},
+                      StartupCase{"com2 without line end", QByteArray("com2"), 2, "com2\r\n"},
+                      StartupCase{"com7 with LF only", QByteArray("com7\nxx\n"), 7, "com7\r\n"},
+                      StartupCase{"other case", QByteArray("COM3\r\n"), 0, "com1\r\n"},
+                      StartupCase{"blanks around", QByteArray(" com3\r\n"), 0, "com1\r\n"},
+                      StartupCase{"other number", QByteArray("com11\r\n"), 0, "com1\r\n"},
+                      StartupCase{"device path", QByteArray("\\\\.\\com10\r\n"), 0, "com1\r\n"},
+                      StartupCase{"second line only", QByteArray("hello\r\ncom2\r\n"), 0,
+                                  "com1\r\n"},
+                      StartupCase{"empty first line", QByteArray("\r\ncom2\r\n"), 0, "com1\r\n"}),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+TEST_F(ShellFixture, AnUnreadableSettingsFileSelectsCom1) {
+    ASSERT_TRUE(QDir().mkdir(Ini)); // a directory where the file should be
+    TForm1& f = createForm();
+    EXPECT_EQ(f.windowTitle(), portCaption(1));
+    EXPECT_EQ(checkedPort(f), 1);
+    EXPECT_EQ(f.Orbex_D->PortName(), "com1");
+}
+
+// Root ignores permissions, so the file cannot be replaced because a
+// directory stands in its place: the window still closes, and nothing
+// half-written is left behind.
+TEST_F(ShellFixture, AFailedWriteStillClosesAndLeavesNoDebris) {
+    ASSERT_TRUE(QDir().mkdir(Ini));
+    TForm1& f = createForm();
+    f.show();
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QFileInfo(Ini).isDir());
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A write that fails half-way (here: the file size limit) keeps the earlier
+// file whole instead of leaving a truncated one.
+TEST_F(ShellFixture, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
+    writeIni("com4\r\n");
+    TForm1& f = createForm();
+    f.COM10Click();
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 3;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    f.close();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(readIni(), "com4\r\n");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{Ini});
+}
+
+TEST_F(ShellFixture, ClosingReplacesAnEarlierFileWithOneLine) {
+    writeIni("com4\r\nsomething else\r\nmore\r\n");
+    TForm1& f = createForm();
+    f.COM5Click();
+    f.close();
+    EXPECT_EQ(readIni(), "com5\r\n");
+}
+
+TEST_F(ShellFixture, ChoosingAPortFromTheMenu) {
+    TForm1& f = createForm();
+    for (int n = 1; n <= 10; ++n) {
+        f.COMItems[n - 1]->trigger();
+        EXPECT_EQ(f.windowTitle(), portCaption(n));
+        EXPECT_EQ(checkedPort(f), n);
+        EXPECT_EQ(panelText(2),
+                  QStringLiteral("Communication : RS-232 (%1)").arg(f.Orbex_D->PortName()));
+        EXPECT_FALSE(f.Orbex_D->PortName().isEmpty()) << "com" << n;
+    }
+    f.close();
+    EXPECT_EQ(readIni(), "com10\r\n");
+}
+
+// The chosen port is really opened: what the driver sends reaches its pty,
+// and the previous port is let go.
+TEST_F(ShellFixture, TheChosenPortCarriesTheTraffic) {
+    TForm1& f = createForm();
+    f.COM3Click();
+    f.Orbex_D->SendRaw("probe");
+    EXPECT_TRUE(ports[2]->read().contains("probe"));
+    f.COM4Click();
+    f.Orbex_D->SendRaw("again");
+    EXPECT_TRUE(ports[3]->read().contains("again"));
+    EXPECT_FALSE(ports[2]->read(300).contains("again"));
+}
+
+TEST_F(ShellFixture, APortThatCannotBeOpenedShowsEmptyParentheses) {
+    setPortPath(6, workDir.filePath(QStringLiteral("no-such-tty")));
+    TForm1& f = createForm();
+    f.COM6Click();
+    EXPECT_EQ(panelText(2), "Communication : RS-232 ()");
+    EXPECT_EQ(f.windowTitle(), portCaption(6));
+    EXPECT_EQ(checkedPort(f), 6);
+    EXPECT_EQ(f.Orbex_D->PortName(), QString());
+    f.close();
+    EXPECT_EQ(readIni(), "com6\r\n");
+}
+
+TEST_F(ShellFixture, PortItemsCarryTheirCaptions) {
+    TForm1& f = createForm();
+    const QStringList captions = {"COM &1", "COM &2", "COM &3", "COM &4", "COM 5",
+                                  "COM 6",  "COM 7",  "COM 8",  "COM 9",  "COM 10"};
+    ASSERT_EQ(f.COMItems.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(f.COMItems[i]->text(), captions[i]);
+        EXPECT_EQ(f.COMItems[i]->objectName(), QStringLiteral("COM%1").arg(i + 1));
+    }
+    EXPECT_EQ(f.Serialport1->actions(), f.COMItems);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "Cp1252.h"
 #include "ScriptFile.h"
 
 #include <QFile>
@@ -9,14 +10,14 @@ using namespace ScriptFile;
 namespace {
 
 struct SplitCase {
-    QByteArray bytes;
+    QString text;
     QStringList lines;
 };
 
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, EndsLinesAtCrLfCrOrLf) {
-    EXPECT_EQ(splitLines(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
@@ -26,12 +27,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
                                            SplitCase{"a\n\r\nb", {"a", "", "b"}},
                                            SplitCase{"\r\n", {""}}, SplitCase{"a\r\r\n", {"a", ""}},
                                            SplitCase{"x\n\n", {"x", ""}}));
-
-TEST(SplitLines, KeepsHighBytesOneToOne) {
-    const QStringList lines = splitLines(QByteArray("\xe9t\xe9\x01"));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines.first().toLatin1(), QByteArray("\xe9t\xe9\x01"));
-}
 
 class LoadFile : public ::testing::Test {
 protected:
@@ -49,6 +44,16 @@ TEST_F(LoadFile, ReadsTheLines) {
     const LoadResult result = load(write("128h\r\n5v\r\n"));
     EXPECT_EQ(result.status, LoadResult::Loaded);
     EXPECT_EQ(result.lines, QStringList({"128h", "5v"}));
+}
+
+TEST_F(LoadFile, EveryByteOfTheCodePageGoesBackOut) {
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes += char(b);
+    const LoadResult result = load(write(bytes));
+    ASSERT_EQ(result.lines.size(), 1);
+    EXPECT_EQ(Cp1252::encode(result.lines.first()), bytes);
 }
 
 TEST_F(LoadFile, RefusesWhatIsNoScript) {
@@ -85,10 +90,10 @@ TEST(Interval, DelayPlusThirtyPerLineOrTenPerCharacter) {
 }
 
 // Runs ticks until the end and returns every piece, in order.
-QList<QByteArray> run(Mode mode, const QStringList& lines, int* ticks) {
-    const QByteArray text = scriptText(lines);
+QStringList run(Mode mode, const QStringList& lines, int* ticks) {
+    const QString text = scriptText(lines);
     int pos = startPosition(mode);
-    QList<QByteArray> pieces;
+    QStringList pieces;
     *ticks = 0;
     while (true) {
         ++*ticks;
@@ -104,7 +109,7 @@ QList<QByteArray> run(Mode mode, const QStringList& lines, int* ticks) {
 TEST(Transfer, LineModeSendsEachLineThenEndsOnTheNextTick) {
     int ticks = 0;
     const auto pieces = run(Mode::Line, {"128h", "", "5v"}, &ticks);
-    EXPECT_EQ(pieces, QList<QByteArray>({"128h", "", "5v"}));
+    EXPECT_EQ(pieces, QStringList({"128h", "", "5v"}));
     EXPECT_EQ(ticks, 4);
 }
 
@@ -112,7 +117,7 @@ TEST(Transfer, CharacterModeSendsEveryCharacterWithTheLineEnds) {
     int ticks = 0;
     const auto pieces = run(Mode::Character, {"0123456789", "5h"}, &ticks);
     EXPECT_EQ(pieces.size(), 16);
-    EXPECT_EQ(pieces.join(), QByteArray("0123456789\r\n5h\r\n"));
+    EXPECT_EQ(pieces.join(QString()), QStringLiteral("0123456789\r\n5h\r\n"));
     EXPECT_EQ(ticks, 17);
 }
 

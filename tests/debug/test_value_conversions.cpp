@@ -23,7 +23,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadInteger,
                                            IntegerCase{"0070000", 70000}, IntegerCase{"  42", 42},
                                            IntegerCase{"+7", 7}, IntegerCase{"-1", -1},
                                            IntegerCase{"2147483647", 2147483647},
-                                           IntegerCase{"-2147483648", -2147483647 - 1}));
+                                           IntegerCase{"-2147483648", -2147483647 - 1},
+                                           IntegerCase{"$10", 16}));
 
 class ReadIntegerRefuses : public ::testing::TestWithParam<const char*> {};
 
@@ -40,7 +41,7 @@ TEST_P(ReadIntegerRefuses, WithAConvertErrorNamingTheText) {
 // "128 " is what opening the editor writes into the decimal field.
 INSTANTIATE_TEST_SUITE_P(Texts, ReadIntegerRefuses,
                          ::testing::Values("", " ", "-", "128 ", "12a", "2147483648", "-2147483649",
-                                           "99999999999999999999", "$10"));
+                                           "99999999999999999999", "$"));
 
 TEST(Hex4, PadsToFourCapitalDigitsAndGrowsBeyond) {
     EXPECT_EQ(hex4(0), QStringLiteral("0000"));

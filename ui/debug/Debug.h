@@ -116,8 +116,10 @@ public:
     void BitBtn_Operation_logiqueClick();
     void Edittext(const QString& decimal);
     static QString bintodec(const QString& bits);
+    // The key-press handlers return true to drop the key.
     bool Edit_valeur_decKeyPress(QChar key);
     bool Edit_valeur_hexKeyPress(QChar key);
+    void TakeHexEntry(); // Enter in the hexadecimal field
     void EditClick(int field);
     void BitBtn_OKClick();
     void BitBtn_AnnulerClick();
@@ -127,6 +129,7 @@ public:
     void ConnectValueEditor();
 
     // ===== Quick command buttons (Debug_QuickButtons.cpp) =====
+    // button: 0 for BitBtn_ADBG_1 .. 25 for BitBtn_ADBG_26.
     void BitBtn_ADBG_Click(int button);
     void BitBtn_ADBG_MouseUp(int button, Qt::MouseButton released);
     void ConnectQuickButtons();
@@ -137,6 +140,9 @@ public:
     void evenement_tempo();
     void ScrollBar_durationScroll();
     void ConnectScriptTransfer();
+    // Loads the chosen file and starts its transfer (what follows the open dialog).
+    void LoadScript(const QString& path);
+    QString script_text; // script_lines joined, each ended by CR LF
 
 protected:
     bool event(QEvent* e) override;

@@ -1,6 +1,52 @@
-// The 26 quick command buttons.
+// The 26 quick command buttons: a left click sends the stored command, a
+// right click edits caption and command.
 #include "Debug.h"
 
-void TForm_debug::ConnectQuickButtons() {}
-void TForm_debug::BitBtn_ADBG_Click(int) {}
-void TForm_debug::BitBtn_ADBG_MouseUp(int, Qt::MouseButton) {}
+#include "Errors.h"
+#include "EventHook.h"
+
+#include <QInputDialog>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+// The standard text input box: the edited text after OK, the initial text
+// after Cancel.
+QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
+                 const QString& initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? text : initial;
+}
+
+} // namespace
+
+void TForm_debug::ConnectQuickButtons() {
+    for (int i = 0; i < QuickButtonCount; ++i) {
+        QPushButton* button = BitBtn_ADBG[static_cast<std::size_t>(i)];
+        connect(button, &QPushButton::clicked, this,
+                [this, i] { ErrorReport::guarded([this, i] { BitBtn_ADBG_Click(i); }); });
+        EventHook::install(button, QEvent::MouseButtonRelease, [this, i](QEvent* e) {
+            BitBtn_ADBG_MouseUp(i, static_cast<QMouseEvent*>(e)->button());
+            return false;
+        });
+    }
+}
+
+void TForm_debug::BitBtn_ADBG_Click(int button) {
+    // The command goes out as stored: no terminator, nothing logged. An
+    // empty command sends nothing.
+    Driver_envoie(BitBtn_ADBG[static_cast<std::size_t>(button)]->toolTip());
+}
+
+void TForm_debug::BitBtn_ADBG_MouseUp(int button, Qt::MouseButton released) {
+    if (released != Qt::RightButton)
+        return;
+    QPushButton* target = BitBtn_ADBG[static_cast<std::size_t>(button)];
+    target->setText(
+        inputBox(this, tr("Entrer description d'addressage"), target->toolTip(), target->text()));
+    target->setToolTip(
+        inputBox(this, tr("Entrer l'addresse et/ou la donnée"), target->text(), target->toolTip()));
+}

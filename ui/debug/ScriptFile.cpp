@@ -1,5 +1,7 @@
 #include "ScriptFile.h"
 
+#include "Cp1252.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,28 +23,28 @@ LoadResult load(const QString& path) {
     else if (bytes.contains('\0'))
         result.status = LoadResult::NotText;
     else {
-        result.lines = splitLines(bytes);
+        result.lines = splitLines(Cp1252::decode(bytes));
         result.status = result.lines.isEmpty() ? LoadResult::Empty : LoadResult::Loaded;
     }
     return result;
 }
 
-QStringList splitLines(const QByteArray& bytes) {
+QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     qsizetype i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
             ++i;
             continue;
         }
-        lines.append(QString::fromLatin1(bytes.sliced(start, i - start)));
-        i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        lines.append(text.sliced(start, i - start));
+        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
         start = i;
     }
-    if (start < bytes.size())
-        lines.append(QString::fromLatin1(bytes.sliced(start)));
+    if (start < text.size())
+        lines.append(text.sliced(start));
     return lines;
 }
 
@@ -54,10 +56,10 @@ int intervalFor(Mode mode, int delay) {
     return delay + (mode == Mode::Line ? 30 : 10);
 }
 
-QByteArray scriptText(const QStringList& lines) {
-    QByteArray text;
+QString scriptText(const QStringList& lines) {
+    QString text;
     for (const QString& line : lines)
-        text += line.toLatin1() + "\r\n";
+        text += line + QStringLiteral("\r\n");
     return text;
 }
 
@@ -65,10 +67,10 @@ int startPosition(Mode mode) {
     return mode == Mode::Line ? 0 : 1;
 }
 
-std::optional<QByteArray> nextPiece(Mode mode, const QStringList& lines, const QByteArray& text,
-                                    int& pos) {
+std::optional<QString> nextPiece(Mode mode, const QStringList& lines, const QString& text,
+                                 int& pos) {
     if (mode == Mode::Line && pos >= 0 && pos < lines.size())
-        return lines[pos++].toLatin1();
+        return lines[pos++];
     if (mode == Mode::Character && pos >= 1 && pos <= text.size())
         return text.mid(pos++ - 1, 1);
     pos = startPosition(mode);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -27,12 +26,12 @@ struct LoadResult {
     QStringList lines;
 };
 
-// Reads the file as single-byte text (bytes map 1:1 to Latin-1).
+// Reads the file as text in the console's single-byte code page.
 LoadResult load(const QString& path);
 
 // Splits text into lines; a line ends at CR LF, CR or LF. A final line end
 // adds no empty line.
-QStringList splitLines(const QByteArray& bytes);
+QStringList splitLines(const QString& text);
 
 // Line mode when the first line has at most 9 characters.
 Mode modeOf(const QStringList& lines);
@@ -42,7 +41,7 @@ Mode modeOf(const QStringList& lines);
 int intervalFor(Mode mode, int delay);
 
 // The lines joined, each followed by CR LF: what character mode sends.
-QByteArray scriptText(const QStringList& lines);
+QString scriptText(const QStringList& lines);
 
 // Where a new transfer starts: line 0, or character 1.
 int startPosition(Mode mode);
@@ -51,7 +50,7 @@ int startPosition(Mode mode);
 // returns nothing and puts pos back to the start. In line mode pos counts
 // lines from 0 (the piece may be empty); in character mode it counts the
 // characters of text from 1.
-std::optional<QByteArray> nextPiece(Mode mode, const QStringList& lines, const QByteArray& text,
-                                    int& pos);
+std::optional<QString> nextPiece(Mode mode, const QStringList& lines, const QString& text,
+                                 int& pos);
 
 } // namespace ScriptFile

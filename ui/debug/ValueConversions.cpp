@@ -1,10 +1,9 @@
 #include "ValueConversions.h"
 
 #include "Errors.h"
+#include "IntegerText.h"
 
 #include <QCoreApplication>
-
-#include <limits>
 
 namespace ValueConversions {
 
@@ -17,27 +16,10 @@ namespace {
 } // namespace
 
 int readInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= text.size())
+    const std::optional<qint32> value = parseInt32Text(text.toLatin1());
+    if (!value)
         notAnInteger(text);
-    qint64 magnitude = 0;
-    const qint64 limit = qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            notAnInteger(text);
-        magnitude = magnitude * 10 + (c.unicode() - '0');
-        if (magnitude > limit)
-            notAnInteger(text);
-    }
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    return *value;
 }
 
 QString hex4(int value) {

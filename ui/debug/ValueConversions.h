@@ -7,9 +7,8 @@
 // hexadecimal and the dotted bit text (0000.0000.1000.0000b).
 namespace ValueConversions {
 
-// Reads an integer as the editor's fields hold it: optional leading blanks,
-// an optional sign, then decimal digits, nothing after them, within the
-// signed 32-bit range. Anything else raises EConvertError.
+// Reads a signed 32-bit integer in the usual integer text form (see
+// IntegerText.h); anything else raises EConvertError.
 int readInteger(const QString& text);
 
 // v in capital hexadecimal, zero-padded to at least four digits. Negative

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
-#include <span>
 #include <utility>
 
 class QAction;
@@ -27,7 +26,6 @@ class TRadioGroup;
 class TScrollBar;
 class TSmallCombo;
 class TTabSheet;
-struct BoundBarRow;
 enum TScrollCode : std::uint8_t;
 
 // The main window. One class; its implementation is split into files by
@@ -212,8 +210,11 @@ public:
 
     // ===== Image pages (Unit_Orbex_Image.cpp) ================================
     void buildImagePages();
-    // Shared by every bar bound to a driver property (BoundBar.cpp).
-    void createBoundBars(std::span<const BoundBarRow> rows);
+    // The scroll bars bound to driver properties, from one table (Unit_Orbex_Bars.cpp):
+    // creation of those on `parent`, and the scroll and change steps of each.
+    void createBoundBars(QWidget* TForm1::*parent);
+    void boundBarScroll(TScrollBar* TForm1::*bar, TScrollCode ScrollCode, int ScrollPos);
+    void boundBarChange(TScrollBar* TForm1::*bar);
 
     void ScrollBar1Scroll(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void ScrollBar2Scroll(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);

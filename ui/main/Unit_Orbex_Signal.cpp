@@ -1,3 +1,229 @@
 #include "Unit_Orbex.h"
 
-void TForm1::buildSignalPages() {}
+#include "Errors.h"
+#include "Orbex_d.h"
+#include "PageBuilders.h"
+#include "RadioGroup.h"
+#include "SmallCombo.h"
+#include "UnitRR_UTILS.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+// Output rate: menu position to driver value and back.
+constexpr int OutputRates[] = {0, 1};
+
+TRadioGroup* addRadioGroup(QWidget* parent, const char* name, const QString& caption,
+                           const QRect& geometry, int columns, const QStringList& items) {
+    auto* group = place(new TRadioGroup(caption, parent), name, geometry);
+    group->setColumns(columns);
+    group->setItems(items);
+    return group;
+}
+
+} // namespace
+
+void TForm1::buildSignalPages() {
+    // Input.
+    RadioGroup_RGBI = addRadioGroup(TabSheet_Input, "RadioGroup_RGBI", tr("Computer Input"),
+                                    QRect(16, 64, 329, 41), 2, {tr("Analog"), tr("DVI")});
+    GroupBox2 =
+        addGroupBox(TabSheet_Input, "GroupBox2", tr("H. Sync Load"), QRect(16, 152, 153, 41));
+    LMDRadioButton2 =
+        addRadioButton(GroupBox2, "LMDRadioButton2", tr("75 Ohms"), QRect(8, 18, 72, 18));
+    LMDRadioButton1 =
+        addRadioButton(GroupBox2, "LMDRadioButton1", tr("Hi-Z"), QRect(88, 18, 60, 18));
+    LMDRadioButton1->setChecked(true);
+    GroupBox3 = addGroupBox(TabSheet_Input, "GroupBox3", tr("SOG Input"), QRect(184, 152, 161, 41));
+    LMDRadioButton3 = addRadioButton(GroupBox3, "LMDRadioButton3", tr("Yes"), QRect(8, 18, 64, 18));
+    LMDRadioButton4 = addRadioButton(GroupBox3, "LMDRadioButton4", tr("No"), QRect(88, 18, 64, 18));
+    LMDRadioButton3->setChecked(true);
+
+    // Output.
+    auto* standardCaption = new QLabel(tr("Output Standard"), TabSheet_Output);
+    standardCaption->setGeometry(96, 6, 161, 16);
+    ComboBox_OFMT = place(new QComboBox(TabSheet_Output), "ComboBox_OFMT", QRect(96, 24, 161, 21));
+    ComboBox_OFMT->addItems({QStringLiteral("NTSC      (59,94 Hz)"),
+                             QStringLiteral("PAL         (50      Hz)"),
+                             QStringLiteral("NTSC  J  (59,94 Hz)")});
+    ComboBox_OFMT->setCurrentIndex(0);
+
+    Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
+                         QRect(96, 54, 161, 16));
+    PopupMenu_GLKREQ = new QMenu(this);
+    PopupMenu_GLKREQ->setObjectName(QStringLiteral("PopupMenu_GLKREQ"));
+    internal1 = PopupMenu_GLKREQ->addAction(tr("internal"));
+    internal1->setObjectName(QStringLiteral("internal1"));
+    genlock1 = PopupMenu_GLKREQ->addAction(tr("genlock"));
+    genlock1->setObjectName(QStringLiteral("genlock1"));
+    SmallCombo_GLKREQ =
+        place(new TSmallCombo(TabSheet_Output), "SmallCombo_GLKREQ", QRect(96, 72, 161, 21));
+    SmallCombo_GLKREQ->setPopUpMenu(PopupMenu_GLKREQ);
+
+    RadioGroup_signal_sortie =
+        addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", tr("RGB/YUV Output"),
+                      QRect(96, 104, 161, 65), 1, {tr("YUV"), tr("RGBs"), tr("RGsB")});
+    // Laid over the "YUV" choice: while shown, that choice can be neither seen nor picked.
+    Panel_CacheOutYUV =
+        place(new QWidget(TabSheet_Output), "Panel_CacheOutYUV", QRect(104, 120, 145, 15));
+    Panel_CacheOutYUV->setAutoFillBackground(true);
+
+    GroupBox4 = addGroupBox(TabSheet_Output, "GroupBox4", tr("Color Test Pattern"),
+                            QRect(96, 248, 161, 65));
+    LMDRadioButton6 =
+        addRadioButton(GroupBox4, "LMDRadioButton6", tr("Yes"), QRect(12, 18, 80, 18));
+    LMDRadioButton5 = addRadioButton(GroupBox4, "LMDRadioButton5", tr("No"), QRect(12, 40, 80, 18));
+    LMDRadioButton5->setChecked(true);
+
+    // Genlock.
+    createBoundBars(&TForm1::TabSheet_GenLock);
+    RadioGroup_gload = addRadioGroup(TabSheet_GenLock, "RadioGroup_gload", tr("Genlock Sync. Load"),
+                                     QRect(16, 248, 329, 49), 2, {tr("Hi-Z"), tr("75 Ohms")});
+
+    addModelFeatureControl(ModelFeatureRow::ComputerInputChoice, RadioGroup_RGBI);
+    for (QWidget* control : std::initializer_list<QWidget*>{Label_GLKREQ, SmallCombo_GLKREQ})
+        addModelFeatureControl(ModelFeatureRow::Genlock, control);
+    addModelFeatureControl(ModelFeatureRow::Genlock, genlock1);
+    addModelFeatureControl(ModelFeatureRow::OutputSignalChoice, RadioGroup_signal_sortie);
+    addModelFeatureControl(ModelFeatureRow::OutputCover, Panel_CacheOutYUV);
+
+    // Handlers are attached once the start states are set, so that setting
+    // them sends nothing.
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler](QObject*) { ErrorReport::guarded([&] { (this->*handler)(); }); };
+    };
+    RadioGroup_RGBI->OnClick = guarded(&TForm1::RadioGroup_RGBIClick);
+    LMDRadioButton1->OnClick = guarded(&TForm1::LMDRadioButton1Click);
+    LMDRadioButton2->OnClick = guarded(&TForm1::LMDRadioButton2Click);
+    LMDRadioButton3->OnClick = guarded(&TForm1::LMDRadioButton3Click);
+    LMDRadioButton4->OnClick = guarded(&TForm1::LMDRadioButton4Click);
+    connect(ComboBox_OFMT, &QComboBox::activated, this,
+            [slot = guarded(&TForm1::ComboBox_OFMTClick)] { slot(nullptr); });
+    SmallCombo_GLKREQ->OnClick = [this](QObject* sender) {
+        ErrorReport::guarded([&] { SmallCombo_GLKREQClick(sender); });
+    };
+    RadioGroup_signal_sortie->OnClick = guarded(&TForm1::RadioGroup_signal_sortieClick);
+    LMDRadioButton5->OnClick = guarded(&TForm1::LMDRadioButton5Click);
+    LMDRadioButton6->OnClick = guarded(&TForm1::LMDRadioButton6Click);
+    RadioGroup_gload->OnClick = guarded(&TForm1::RadioGroup_gloadClick);
+
+    const std::pair<TqmNotifyEvent TOrbex::*, void (TForm1::*)()> changes[] = {
+        {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
+        {&TOrbex::OnILOADchange, &TForm1::Orbex_DILOADchange},
+        {&TOrbex::OnSOGIchange, &TForm1::Orbex_DSOGIchange},
+        {&TOrbex::OnOFMTchange, &TForm1::Orbex_DOFMTchange},
+        {&TOrbex::OnGLKREQchange, &TForm1::Orbex_DGLKREQchange},
+        {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
+        {&TOrbex::OnOPATchange, &TForm1::Orbex_DOPATchange},
+        {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
+    };
+    for (const auto& [event, handler] : changes)
+        Orbex_D->*event = [this, handler = handler](QObject*, int) { (this->*handler)(); };
+}
+
+void TForm1::RadioGroup_RGBIClick() {
+    Orbex_D->set_rgbi(RadioGroup_RGBI->ItemIndex());
+}
+
+// With the DVI input there are no colour levels and no horizontal smoothing.
+void TForm1::Orbex_DRGBIchange() {
+    RadioGroup_RGBI->setItemIndex(checkedInt(Orbex_D->rgbi()));
+    const bool analog = Orbex_D->rgbi() != 1;
+    PageControl_image->setTabVisible(PageControl_image->indexOf(TabSheet_color), analog);
+    GroupBox6->setVisible(analog);
+}
+
+void TForm1::LMDRadioButton1Click() {
+    Orbex_D->set_loadingentry(false);
+}
+void TForm1::LMDRadioButton2Click() {
+    Orbex_D->set_loadingentry(true);
+}
+
+void TForm1::Orbex_DILOADchange() {
+    if (Orbex_D->loadingentry() != 0)
+        LMDRadioButton2->setChecked(true);
+    else
+        LMDRadioButton1->setChecked(true);
+}
+
+void TForm1::LMDRadioButton3Click() {
+    Orbex_D->set_possentrysog(true);
+}
+void TForm1::LMDRadioButton4Click() {
+    Orbex_D->set_possentrysog(false);
+}
+
+void TForm1::Orbex_DSOGIchange() {
+    if (Orbex_D->possentrysog() != 0)
+        LMDRadioButton3->setChecked(true);
+    else
+        LMDRadioButton4->setChecked(true);
+}
+
+void TForm1::ComboBox_OFMTClick() {
+    Orbex_D->set_formatimage(ComboBox_OFMT->currentIndex());
+}
+void TForm1::Orbex_DOFMTchange() {
+    format_lock_gen();
+}
+
+void TForm1::SmallCombo_GLKREQClick(QObject* Sender) {
+    Orbex_D->set_genlockwanted(
+        TabValueAt(static_cast<TSmallCombo*>(Sender)->ItemIndex(), OutputRates));
+}
+
+void TForm1::Orbex_DGLKREQchange() {
+    SmallCombo_GLKREQ->setItemIndex(TabIndexOf(checkedInt(Orbex_D->genlockwanted()), OutputRates));
+}
+
+void TForm1::RadioGroup_signal_sortieClick() {
+    Orbex_D->set_outsignal(RadioGroup_signal_sortie->ItemIndex());
+}
+
+void TForm1::Orbex_DOSIGchange() {
+    RadioGroup_signal_sortie->setItemIndex(checkedInt(Orbex_D->outsignal()));
+}
+
+void TForm1::LMDRadioButton5Click() {
+    Orbex_D->set_numberexitaim(0);
+}
+void TForm1::LMDRadioButton6Click() {
+    Orbex_D->set_numberexitaim(1);
+}
+
+void TForm1::Orbex_DOPATchange() {
+    if (Orbex_D->numberexitaim() != 0)
+        LMDRadioButton6->setChecked(true);
+    else
+        LMDRadioButton5->setChecked(true);
+}
+
+void TForm1::ScrollBar_genlockScroll(QObject*, TScrollCode ScrollCode, int& ScrollPos) {
+    boundBarScroll(&TForm1::ScrollBar_genlock, ScrollCode, ScrollPos);
+}
+
+void TForm1::Orbex_DGLKHPHchange() {
+    boundBarChange(&TForm1::ScrollBar_genlock);
+}
+
+void TForm1::ScrollBar_subcarries_phaseScroll(QObject*, TScrollCode ScrollCode, int& ScrollPos) {
+    boundBarScroll(&TForm1::ScrollBar_subcarries_phase, ScrollCode, ScrollPos);
+}
+
+void TForm1::Orbex_DGLKSCPchange() {
+    boundBarChange(&TForm1::ScrollBar_subcarries_phase);
+}
+
+void TForm1::RadioGroup_gloadClick() {
+    Orbex_D->set_chgtgensig(RadioGroup_gload->ItemIndex());
+}
+
+void TForm1::Orbex_DGLOADchange() {
+    RadioGroup_gload->setItemIndex(checkedInt(Orbex_D->chgtgensig()));
+}

@@ -1,0 +1,11 @@
+#include "TabSheet.h"
+
+#include <QShowEvent>
+
+void TTabSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && OnShow) {
+        const TNotifyEvent handler = OnShow;
+        handler(this);
+    }
+}

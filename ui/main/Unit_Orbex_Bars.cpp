@@ -1,0 +1,424 @@
+#include "Unit_Orbex.h"
+
+#include "Conversion_V2.h"
+#include "Errors.h"
+#include "Orbex_d.h"
+#include "ScrollBar.h"
+
+#include <QLabel>
+
+namespace {
+
+// Driver parameter indices by property name.
+namespace Param {
+#define ORBEX_PARAM_INDEX(index, key, code, property, kind, writable, def, event)                  \
+    constexpr int property = index;
+ORBEX_PARAMETERS(ORBEX_PARAM_INDEX)
+#undef ORBEX_PARAM_INDEX
+} // namespace Param
+
+// How a colour level is shown: the driver range mapped onto a signed one.
+struct LevelScale {
+    qint32 minDrv, maxDrv, minCaption, maxCaption;
+    quint8 total, decimals;
+};
+constexpr LevelScale BlackLevelScale{0, 128, -64, 63, 2, 0};
+constexpr LevelScale ColourLevelScale{0, 255, -128, 127, 3, 0};
+
+using F = TForm1;
+using O = TOrbex;
+using Scroll = void (TForm1::*)(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+using Text = QString (TForm1::*)(int v) const;
+
+// A scroll bar bound to a driver property: where it lies, its range, its
+// caption and value label, the property and how its value is shown (a text
+// helper, or a colour scale through Conversion_V2), and the form's handlers.
+struct BoundBarRow {
+    TScrollBar* TForm1::*bar;
+    const char* barName;
+    QWidget* TForm1::*parent;
+    Qt::Orientation orientation;
+    int left, top, width, height;
+    int max, largeChange, start;
+    const char* caption; // translatable, in the TForm1 context
+    QLabel* TForm1::*label;
+    const char* labelName;
+    int parameter;
+    Text text;
+    const LevelScale* scale;
+    Scroll scroll;
+    TqmNotifyEvent TOrbex::*event;
+    void (TForm1::*change)();
+};
+
+constexpr auto H = Qt::Horizontal;
+constexpr auto V = Qt::Vertical;
+const Text Offset = &F::convscrolltostr_128a127;
+
+// Position page: Panel1 holds the picture's position and size, Panel2 the
+// zoom window's. Colour page: black level on the left, colours on the right.
+const BoundBarRow BoundBars[] = {
+    {&F::ScrollBar1,
+     "ScrollBar1",
+     &F::Panel1,
+     H,
+     44,
+     152,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "H. Pos"),
+     &F::Label_Hpos,
+     "Label_Hpos",
+     Param::hPos,
+     Offset,
+     nullptr,
+     &F::ScrollBar1Scroll,
+     &O::OnHPOSchange,
+     &F::Orbex_DHPOSchange},
+    {&F::ScrollBar3,
+     "ScrollBar3",
+     &F::Panel1,
+     V,
+     44,
+     32,
+     17,
+     121,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "V. Pos"),
+     &F::Label_Vpos,
+     "Label_Vpos",
+     Param::vPos,
+     Offset,
+     nullptr,
+     &F::ScrollBar3Scroll,
+     &O::OnVPOSchange,
+     &F::Orbex_DVPOSchange},
+    {&F::ScrollBar2,
+     "ScrollBar2",
+     &F::Panel1,
+     H,
+     224,
+     152,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "H. Size"),
+     &F::Label_Hsize,
+     "Label_Hsize",
+     Param::hSiz,
+     Offset,
+     nullptr,
+     &F::ScrollBar2Scroll,
+     &O::OnHSIZchange,
+     &F::Orbex_DHSIZchange},
+    {&F::ScrollBar4,
+     "ScrollBar4",
+     &F::Panel1,
+     V,
+     224,
+     32,
+     17,
+     121,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "V. Size"),
+     &F::Label_Vsize,
+     "Label_Vsize",
+     Param::vSiz,
+     Offset,
+     nullptr,
+     &F::ScrollBar4Scroll,
+     &O::OnVSIZchange,
+     &F::Orbex_DVSIZchange},
+    {&F::ScrollBar5,
+     "ScrollBar5",
+     &F::Panel2,
+     H,
+     44,
+     144,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "Zoom H. position"),
+     &F::label_Zhpos,
+     "label_Zhpos",
+     Param::zhPos,
+     Offset,
+     nullptr,
+     &F::ScrollBar5Scroll,
+     &O::OnZHPOSchange,
+     &F::Orbex_DZHPOSchange},
+    {&F::ScrollBar7,
+     "ScrollBar7",
+     &F::Panel2,
+     V,
+     44,
+     23,
+     17,
+     121,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "Zoom V. position"),
+     &F::Label_zvpos,
+     "Label_zvpos",
+     Param::zvPos,
+     Offset,
+     nullptr,
+     &F::ScrollBar7Scroll,
+     &O::OnZVPOSchange,
+     &F::Orbex_DZVPOSchange},
+    {&F::ScrollBar6,
+     "ScrollBar6",
+     &F::Panel2,
+     H,
+     224,
+     144,
+     121,
+     21,
+     255,
+     10,
+     0,
+     QT_TRANSLATE_NOOP("TForm1", "Zoom H. size"),
+     &F::label_Zhsize,
+     "label_Zhsize",
+     Param::zhSiz,
+     &F::convscrolltostr100a500,
+     nullptr,
+     &F::ScrollBar6Scroll,
+     &O::OnZHSIZchange,
+     &F::Orbex_DZHSIZchange},
+    {&F::ScrollBar8,
+     "ScrollBar8",
+     &F::Panel2,
+     V,
+     224,
+     23,
+     17,
+     121,
+     255,
+     10,
+     0,
+     QT_TRANSLATE_NOOP("TForm1", "Zoom V. size"),
+     &F::Label_zvsize,
+     "Label_zvsize",
+     Param::zvSiz,
+     &F::convscrolltostr100a500,
+     nullptr,
+     &F::ScrollBar8Scroll,
+     &O::OnZVSIZchange,
+     &F::Orbex_DZVSIZchange},
+    {&F::ScrollBarBlackLevel,
+     "ScrollBarBlackLevel",
+     &F::TabSheet_color,
+     H,
+     8,
+     84,
+     121,
+     21,
+     128,
+     10,
+     64,
+     QT_TRANSLATE_NOOP("TForm1", "Black Level"),
+     &F::Label_blkl,
+     "Label_blkl",
+     Param::blackLevel,
+     nullptr,
+     &BlackLevelScale,
+     &F::ScrollBarBlackLevelScroll,
+     &O::OnBLKLVchange,
+     &F::Orbex_DBLKLVchange},
+    {&F::ScrollBar10,
+     "ScrollBar10",
+     &F::TabSheet_color,
+     H,
+     192,
+     24,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "Red Level"),
+     &F::Label_redlvl,
+     "Label_redlvl",
+     Param::levelofred,
+     nullptr,
+     &ColourLevelScale,
+     &F::ScrollBar10Scroll,
+     &O::OnRLVchange,
+     &F::Orbex_DRLVchange},
+    {&F::ScrollBar11,
+     "ScrollBar11",
+     &F::TabSheet_color,
+     H,
+     192,
+     78,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "Green Level"),
+     &F::Label_grenlvl,
+     "Label_grenlvl",
+     Param::levelofgreen,
+     nullptr,
+     &ColourLevelScale,
+     &F::ScrollBar11Scroll,
+     &O::OnGLVchange,
+     &F::Orbex_DGLVchange},
+    {&F::ScrollBar12,
+     "ScrollBar12",
+     &F::TabSheet_color,
+     H,
+     192,
+     132,
+     121,
+     21,
+     255,
+     10,
+     128,
+     QT_TRANSLATE_NOOP("TForm1", "Blue Level"),
+     &F::Label_bluelvl,
+     "Label_bluelvl",
+     Param::levelofbleu,
+     nullptr,
+     &ColourLevelScale,
+     &F::ScrollBar12Scroll,
+     &O::OnBLVchange,
+     &F::Orbex_DBLVchange},
+    // Genlock page.
+    {&F::ScrollBar_genlock,
+     "ScrollBar_genlock",
+     &F::TabSheet_GenLock,
+     H,
+     96,
+     88,
+     145,
+     21,
+     127,
+     1,
+     63,
+     QT_TRANSLATE_NOOP("TForm1", "H. Phase"),
+     &F::Label_gen,
+     "Label_gen",
+     Param::alighorgenlock,
+     &F::convscrolltostr_16a16,
+     nullptr,
+     &F::ScrollBar_genlockScroll,
+     &O::OnGLKHPHchange,
+     &F::Orbex_DGLKHPHchange},
+    {&F::ScrollBar_subcarries_phase,
+     "ScrollBar_subcarries_phase",
+     &F::TabSheet_GenLock,
+     H,
+     96,
+     184,
+     145,
+     21,
+     255,
+     1,
+     127,
+     QT_TRANSLATE_NOOP("TForm1", "Subcarrier Phase"),
+     &F::label_sous_porteuse,
+     "label_sous_porteuse",
+     Param::glkscp,
+     &F::conscrollglkscp_0_360,
+     nullptr,
+     &F::ScrollBar_subcarries_phaseScroll,
+     &O::OnGLKSCPchange,
+     &F::Orbex_DGLKSCPchange},
+};
+
+const BoundBarRow& rowOf(TScrollBar* TForm1::*bar) {
+    for (const BoundBarRow& row : BoundBars)
+        if (row.bar == bar)
+            return row;
+    Q_UNREACHABLE();
+}
+
+// Every property of the shared converter is written before each use.
+QString levelText(TConversion_V2* conversion, const LevelScale& scale, int value) {
+    conversion->ValInit_MinDrv = scale.minDrv;
+    conversion->ValInit_MaxDrv = scale.maxDrv;
+    conversion->ValInit_MinCaption = scale.minCaption;
+    conversion->ValInit_MaxCaption = scale.maxCaption;
+    conversion->vNumTotal = scale.total;
+    conversion->vNumAfterFloat = scale.decimals;
+    conversion->vTypeArrondi = Arr_VsPlusInf;
+    QString caption;
+    conversion->ValPosDrvToCaption(value, caption);
+    return caption;
+}
+
+constexpr int CaptionHeight = 16;
+constexpr int CaptionGap = 2;
+constexpr int ValueGap = 8;
+constexpr int ValueWidth = 64;
+
+} // namespace
+
+// A horizontal bar has its caption below it, a vertical one above it; the
+// value label follows the caption on the same line.
+void TForm1::createBoundBars(QWidget* TForm1::*parent) {
+    for (const BoundBarRow& row : BoundBars) {
+        if (row.parent != parent)
+            continue;
+        QWidget* page = this->*parent;
+        auto* bar = new TScrollBar(row.orientation, page);
+        bar->setObjectName(QLatin1String(row.barName));
+        bar->setGeometry(row.left, row.top, row.width, row.height);
+        bar->setMax(row.max);
+        bar->setLargeChange(row.largeChange);
+        bar->setPosition(row.start);
+        this->*row.bar = bar;
+
+        auto* caption = new QLabel(tr(row.caption), page);
+        caption->adjustSize();
+        const int captionTop = row.orientation == Qt::Horizontal
+                                   ? row.top + row.height + CaptionGap
+                                   : row.top - CaptionHeight - CaptionGap;
+        caption->setGeometry(row.left, captionTop, caption->width(), CaptionHeight);
+        auto* value = new QLabel(QStringLiteral("...."), page);
+        value->setObjectName(QLatin1String(row.labelName));
+        value->setGeometry(caption->geometry().right() + ValueGap, captionTop, ValueWidth,
+                           CaptionHeight);
+        this->*row.label = value;
+
+        bar->OnScroll = [this, scroll = row.scroll](QObject* sender, TScrollCode code, int& pos) {
+            ErrorReport::guarded([&] { (this->*scroll)(sender, code, pos); });
+        };
+        Orbex_D->*row.event = [this, change = row.change](QObject*, int) { (this->*change)(); };
+    }
+}
+
+// The user's action sends the new position at once. The drag flag (the bar's
+// Tag) stays set until the action ends.
+void TForm1::boundBarScroll(TScrollBar* TForm1::*bar, TScrollCode ScrollCode, int ScrollPos) {
+    Orbex_D->writeValue(rowOf(bar).parameter, ScrollPos);
+    (this->*bar)->setTag(ScrollCode == scEndScroll ? 0 : 1);
+}
+
+// The device's value: the thumb follows it unless the user is dragging (a
+// reply to an earlier position must not pull the thumb back); the label
+// always shows it.
+void TForm1::boundBarChange(TScrollBar* TForm1::*bar) {
+    const BoundBarRow& row = rowOf(bar);
+    const int value = checkedInt(Orbex_D->value(row.parameter));
+    if ((this->*bar)->Tag() == 0)
+        (this->*bar)->setPosition(value);
+    (this->*row.label)
+        ->setText(row.scale ? levelText(Conversion_V2, *row.scale, value)
+                            : (this->*row.text)(value));
+}

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <csignal>
+#include <sys/prctl.h>
 
 DevsimProcess::DevsimProcess(const QStringList& arguments) : m_arguments(arguments) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // An emulator must not outlive a test or benchmark that crashed.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 DevsimProcess::~DevsimProcess() {

@@ -66,6 +66,21 @@ TEST_F(DriverWithDevsim, AWriteComesBackAsTheReply) {
     EXPECT_EQ(driver.genlockwanted(), 1u);
 }
 
+TEST_F(DriverWithDevsim, FactoryResetReportsEverythingAgain) {
+    connect();
+    ASSERT_TRUE(waitFor([&] { return allReported(); }, 10000));
+    driver.set_blackLevel(5);
+    ASSERT_TRUE(waitFor([&] { return driver.blackLevel() == 5; }));
+    driver.set_factoryReset(true);
+    ASSERT_TRUE(waitFor([&] { return changes[58] == 2; }, 10000));
+    pumpEvents(300);
+    EXPECT_EQ(driver.blackLevel(), 128u);
+    EXPECT_EQ(changes[CommandTable::DeviceTypeIndex], 1); // still the same device
+    // The device's end-of-reload signal has no key of ours and is dropped.
+    EXPECT_FALSE(received.contains("IE2P"));
+    EXPECT_EQ(received.last(), "STBY0");
+}
+
 TEST_F(DriverWithDevsim, SilenceLosesTheDeviceAndItsReturnRefreshesAll) {
     connect();
     ASSERT_TRUE(waitFor([&] { return allReported(); }, 10000));

@@ -1,109 +1,10 @@
 #include "EmulatedDevice.h"
 
-#include "OrbexParameters.h"
+#include "DeviceSettings.h"
 
-#include <algorithm>
-#include <initializer_list>
 #include <limits>
 
-namespace {
-
-// Parameter indices by driver property name (P::hPos is 24).
-namespace P {
-enum : int {
-#define ORBEX_INDEX(index, key, code, property, kind, writable, def, event) property = index,
-    ORBEX_PARAMETERS(ORBEX_INDEX)
-#undef ORBEX_INDEX
-};
-} // namespace P
-
-constexpr std::array<quint32, CommandTable::ParameterCount> DeclaredDefaults{{
-#define ORBEX_DEFAULT(index, key, code, property, kind, writable, def, event) def,
-    ORBEX_PARAMETERS(ORBEX_DEFAULT)
-#undef ORBEX_DEFAULT
-}};
-
-// The framing settings: picture and zoom window position and size. Kept by a
-// factory reset, stored and recalled by "M" and "R".
-constexpr std::array<int, 8> Framing{P::hPos,  P::vPos,  P::hSiz,  P::vSiz,
-                                     P::zhPos, P::zvPos, P::zhSiz, P::zvSiz};
-
-// The picture settings that the picture preset puts back to their defaults.
-constexpr std::initializer_list<int> PictureSettings{
-    P::hPos,         P::vPos,        P::hSiz,        P::vSiz,       P::zhPos,
-    P::zvPos,        P::zhSiz,       P::zvSiz,       P::blackLevel, P::levelofred,
-    P::levelofgreen, P::levelofbleu, P::antiflicker, P::oasp,       P::hsmooth};
-
-// Commands that act once and report 0 afterwards.
-constexpr std::initializer_list<int> Momentary{P::factoryReset, P::memocentering, P::remindcenter,
-                                               P::imageadjust, P::deletcentememo};
-
-bool contains(std::initializer_list<int> list, int index) {
-    for (int i : list)
-        if (i == index)
-            return true;
-    return false;
-}
-
-// The highest value a writable setting accepts; larger ones are clamped.
-quint32 maximum(int index) {
-    if (CommandTable::isBoolean(index))
-        return 1;
-    switch (index) {
-    case P::addrdbg:
-        return 0xFFFF;
-    case P::lockings:
-    case P::genlockwanted:
-    case P::rgbi:
-    case P::chgtgensig:
-        return 1;
-    case P::formatimage:
-    case P::oasp:
-    case P::outsignal:
-        return 2;
-    case P::antiflicker:
-    case P::numberexitaim:
-        return 7;
-    case P::blackLevel:
-        return 128;
-    case P::alighorgenlock:
-        return 127;
-    default:
-        return 255;
-    }
-}
-
-// Start values: the declared defaults, centred phases and a measured VGA
-// input (31 kHz, 59 Hz, 525 lines, separate syncs).
-std::array<quint32, CommandTable::ParameterCount> startValues(quint32 deviceType) {
-    std::array<quint32, CommandTable::ParameterCount> v = DeclaredDefaults;
-    auto set = [&v](int index, quint32 value) { v[static_cast<std::size_t>(index)] = value; };
-    set(P::deviceType, deviceType);
-    set(P::freqMeasure, 44928);
-    set(P::Ichecksum, 0x1A2B);
-    set(P::Kchecksum, 0x3C4D);
-    set(P::Schecksum, 0x5E6F);
-    set(P::Vchecksum, 0x7081);
-    set(P::Fchecksum, 0x92A3);
-    set(P::VERUPD, 104);
-    set(P::options, 1);
-    set(P::lineDuration, 1428);
-    set(P::lineSyncDur, 171);
-    set(P::frameDur, 525);
-    set(P::frameSyncDur, 2);
-    set(P::sigPresence, 1);
-    set(P::familySig, 3);
-    set(P::glkscp, 127);
-    set(P::alighorgenlock, 63);
-    if (deviceType == 65) {
-        // A PAL reference is present on the genlock input.
-        set(P::famsignalref, 3);
-        set(P::freqhatsignref, 5000);
-    }
-    return v;
-}
-
-} // namespace
+using namespace DeviceSettings;
 
 EmulatedDevice::EmulatedDevice(quint32 deviceType)
     : m_withGenlock(deviceType == 65), m_values(startValues(deviceType)) {}
@@ -268,12 +169,10 @@ void EmulatedDevice::applySetting(int index, quint32 v, QByteArray& out) {
 }
 
 void EmulatedDevice::factoryReset(QByteArray& out) {
-    const std::array<quint32, CommandTable::ParameterCount> defaults =
-        startValues(m_values[P::deviceType]);
+    const Values defaults = startValues(m_values[P::deviceType]);
     for (int i = 0; i < CommandTable::ParameterCount; ++i) {
         const bool kept = !CommandTable::isWritable(i) || i == P::addrdbg || i == P::datadbg ||
-                          i == P::STADNBY ||
-                          std::find(Framing.begin(), Framing.end(), i) != Framing.end();
+                          i == P::STADNBY || contains(Framing, i);
         if (!kept)
             set(i, defaults[static_cast<std::size_t>(i)]);
     }
@@ -284,8 +183,7 @@ void EmulatedDevice::factoryReset(QByteArray& out) {
 }
 
 void EmulatedDevice::picturePreset(QByteArray& out) {
-    const std::array<quint32, CommandTable::ParameterCount> defaults =
-        startValues(m_values[P::deviceType]);
+    const Values defaults = startValues(m_values[P::deviceType]);
     for (int i : PictureSettings) {
         set(i, defaults[static_cast<std::size_t>(i)]);
         out += replyLine(i);

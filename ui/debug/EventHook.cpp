@@ -27,6 +27,8 @@ QChar typedChar(const QKeyEvent* event) {
         return QChar(u'\r');
     case Qt::Key_Backspace:
         return QChar(u'\b');
+    case Qt::Key_Delete: // edits the control's text, types nothing
+        return QChar();
     default:
         return event->text().isEmpty() ? QChar() : event->text().front();
     }

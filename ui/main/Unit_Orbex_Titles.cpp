@@ -1,5 +1,140 @@
+// Model names in the window titles and the About menu item, the About window
+// and the device's firmware version, checksums and installed option.
+
+#include "DriverEvents.h"
+#include "GuardedSlot.h"
+#include "UnitRR_UTILS.h"
+#include "Unit_About.h"
 #include "Unit_Orbex.h"
 
-void TForm1::buildTitles() {}
-void TForm1::Timer2Timer() {}
-void TForm1::ShowAboutButtonState() {}
+#include "Errors.h"
+#include "Orbex_d.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <array>
+
+namespace {
+
+// Device types by model index, as the status panel maps them.
+constexpr std::array<int, 2> DeviceTypes = {64, 65};
+
+// Upper-case hexadecimal, at least four digits.
+QString hexText(quint32 value) {
+    return QString::number(value, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+// VERUPD holds major * 100 + minor.
+QString firmwareVersion(quint32 verupd) {
+    return QString::number(verupd / 100) + QLatin1Char('.') + QString::number(verupd % 100);
+}
+
+// The About window may not exist yet while the program starts.
+void setAboutText(QLabel* TForm_About::*label, const QString& text) {
+    if (Form_About)
+        (Form_About->*label)->setText(text);
+}
+
+} // namespace
+
+void TForm1::buildTitles() {
+    ModelNames = {tr("Orbex Gamma"), tr("Orbex Delta")};
+    ModelMenuNames = {tr("Orbex Alpha"), tr("Orbex Beta")};
+
+    connect(AboutQM40, &QAction::triggered, this, guardedSlot(this, &TForm1::AboutQM40Click));
+    // Shown pressed while the About window shows.
+    ToolButton_About->setCheckable(true);
+
+    bindDriverEvents(Orbex_D, this,
+                     {
+                         {&TOrbex::OnVERIchange, &TForm1::Orbex_DVERIchange},
+                         {&TOrbex::OnVERKchange, &TForm1::Orbex_DVERKchange},
+                         {&TOrbex::OnVERSchange, &TForm1::Orbex_DVERSchange},
+                         {&TOrbex::OnVERVchange, &TForm1::Orbex_DVERVchange},
+                         {&TOrbex::OnVERFchange, &TForm1::Orbex_DVERFchange},
+                         {&TOrbex::OnVERUPDchange, &TForm1::Orbex_DVERUPDchange},
+                         {&TOrbex::OnOPTchange, &TForm1::Orbex_DOPTchange},
+                     });
+}
+
+void TForm1::Timer2Timer() {
+    if (IsKnownModel())
+        ModelIndex = TabIndexOf(checkedInt(Orbex_D->deviceType()), DeviceTypes);
+    else
+        ModelIndex = ModelIndex >= 1 ? 0 : ModelIndex + 1; // no device: alternate
+
+    ShowModelPicture();
+
+    const QString title = ModelNames.at(ModelIndex);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+
+    const QString menuCaption = tr("About %1 %2").arg(ModelMenuNames.at(ModelIndex), "...");
+    if (AboutQM40->text() != menuCaption)
+        AboutQM40->setText(menuCaption);
+
+    if (Form_About) {
+        const QString aboutTitle =
+            tr("About %1 %2").arg(ModelNames.at(ModelIndex), tr("Remote Control"));
+        if (Form_About->windowTitle() != aboutTitle)
+            Form_About->setWindowTitle(aboutTitle);
+    }
+
+    BlinkStandBy();
+}
+
+void TForm1::ShowModelPicture() {
+    if (!Form_About || ShownPicture == ModelIndex)
+        return;
+    Form_About->Image_incrementale->setPixmap(Form_About->ImageList1.at(ModelIndex));
+    ShownPicture = ModelIndex;
+}
+
+void TForm1::AboutQM40Click() {
+    if (!Form_About)
+        return;
+    Form_About->Label_Version->setText(tr("Version : ") + QStringLiteral(ORBEX_PRODUCT_VERSION));
+    Form_About->show();
+    Form_About->raise();
+    Form_About->activateWindow();
+    ShowAboutButtonState(); // a click on the pressed button must not release it
+}
+
+void TForm1::ShowAboutButtonState() {
+    ToolButton_About->setChecked(Form_About && Form_About->isVisible());
+}
+
+void TForm1::Orbex_DVERIchange() {
+    setAboutText(&TForm_About::label_I, tr("I  = ") + hexText(Orbex_D->Ichecksum()));
+}
+
+void TForm1::Orbex_DVERKchange() {
+    setAboutText(&TForm_About::label_k, tr("K  = ") + hexText(Orbex_D->Kchecksum()));
+}
+
+void TForm1::Orbex_DVERSchange() {
+    setAboutText(&TForm_About::Label_S, tr("S  = ") + hexText(Orbex_D->Schecksum()));
+}
+
+void TForm1::Orbex_DVERVchange() {
+    setAboutText(&TForm_About::Label_V, tr("V  = ") + hexText(Orbex_D->Vchecksum()));
+}
+
+void TForm1::Orbex_DVERFchange() {
+    setAboutText(&TForm_About::Label_F, tr("F  = ") + hexText(Orbex_D->Fchecksum()));
+}
+
+void TForm1::Orbex_DVERUPDchange() {
+    const QString version = firmwareVersion(Orbex_D->VERUPD());
+    setAboutText(&TForm_About::label_verupd, tr("Version : ") + version);
+    StatusPanels.at(4)->setText(tr("Device") + QStringLiteral(": ") + version);
+}
+
+void TForm1::Orbex_DOPTchange() {
+    if (!Form_About)
+        return;
+    const bool sdiInstalled = (Orbex_D->options() & 1u) != 0;
+    Form_About->Label_Output_SDI->setEnabled(sdiInstalled);
+    Form_About->Label_installed_Output_SDI->setVisible(sdiInstalled);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPixmap>
+
+// Pictures of the device command controls, painted at run time.
+
+// The stand-by panel's picture: a power symbol, 32 by 32.
+QPixmap paintStandByPicture();
+// The freeze speed button's picture: a snow crystal, 16 by 16.
+QPixmap paintFreezePicture();

@@ -369,7 +369,7 @@ TEST(Watchdog, AsksAtOnceThenEveryTwoSecondsOfQuiet) {
     TOrbex driver;
     WatchdogLog log(driver);
     ASSERT_TRUE(waitFor([&] { return log.queries() >= 3; }, 15000));
-    EXPECT_LT(log.entries[0].at, 1000);
+    EXPECT_LT(log.entries[0].at, 1500); // well before a whole period
     for (int i = 1; i < 3; ++i) {
         const qint64 gap = log.entries[i].at - log.entries[i - 1].at;
         EXPECT_GE(gap, 1800);

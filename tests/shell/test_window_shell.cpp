@@ -1,0 +1,191 @@
+// The main window's frame: menus, toolbar, status bar, pages, and errors
+// raised by handlers.
+#include "Errors.h"
+#include "GuardedSlot.h"
+#include "Orbex_d.h"
+#include "ShellFixture.h"
+#include "Wait.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QStringList captions(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+TEST_F(ShellFixture, TheMenuTree) {
+    TForm1& f = createForm();
+    EXPECT_EQ(captions(f.menuBar()->actions()), QStringList({"&File", "&Controls", "&About"}));
+    EXPECT_EQ(captions(f.File1->actions()), QStringList({"&Exit"}));
+    EXPECT_EQ(captions(f.Controls1->actions()),
+              QStringList({"Stand By", "-", "&Front panel locking", "-", "&Erase all memories",
+                           "&Default value", "-", "&Serial port"}));
+    EXPECT_EQ(captions(f.StandBy1->actions()), QStringList({"On", "Off"}));
+    EXPECT_EQ(captions(f.FrontPanelLocking1->actions()), QStringList({"Lock", "Unlock"}));
+    EXPECT_EQ(captions(f.About1->actions()), QStringList({"&About  Veltrane ..."}));
+    EXPECT_EQ(f.Action_Freeze->text(), "Freeze");
+
+    // The radio items: one checked at most in each group, none before a reply.
+    for (QAction* item : {f.On1, f.Off1, f.Lock_lock, f.Unlock_unlock}) {
+        EXPECT_TRUE(item->isCheckable());
+        ASSERT_NE(item->actionGroup(), nullptr);
+        EXPECT_TRUE(item->actionGroup()->isExclusive());
+    }
+    EXPECT_EQ(f.On1->actionGroup(), f.Off1->actionGroup());
+    EXPECT_EQ(f.Lock_lock->actionGroup(), f.Unlock_unlock->actionGroup());
+
+    // Findable by the design's names.
+    for (const char* name : {"Exit1", "On1", "Off1", "Lock_lock", "Unlock_unlock",
+                             "EraseALLmemories1", "Default1", "AboutQM40", "Action_Freeze"})
+        EXPECT_NE(f.findChild<QAction*>(QLatin1String(name)), nullptr) << name;
+}
+
+// A picture is compared by its pixels.
+QImage image(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(ShellFixture, TheToolbar) {
+    TForm1& f = createForm();
+    ASSERT_EQ(f.ImageList2.size(), 9);
+    for (const QIcon& picture : f.ImageList2)
+        EXPECT_FALSE(picture.isNull());
+
+    struct Button {
+        QToolButton* button;
+        int picture;
+        QString hint;
+    };
+    const std::vector<Button> buttons = {
+        {f.ToolButton6, 5, "Serial port"},     {f.ToolButton4, 3, "Front panel locking"},
+        {f.ToolButton_StandBy, 6, "Stand By"}, {f.ToolButton_DefaultValue, 1, "Default value"},
+        {f.ToolButton_Freeze, 7, "Freeze"},    {f.ToolButton_About, 2, "About  Veltrane ..."},
+    };
+    QList<QWidget*> order;
+    for (QAction* a : f.ToolBar1->actions())
+        if (QWidget* w = f.ToolBar1->widgetForAction(a); w && !a->isSeparator())
+            order << w;
+    ASSERT_EQ(order.size(), int(buttons.size()));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = buttons[i];
+        EXPECT_EQ(order[int(i)], b.button);
+        EXPECT_EQ(b.button->size(), QSize(25, 25));
+        EXPECT_EQ(b.button->toolTip(), b.hint) << b.button->objectName().toStdString();
+        EXPECT_EQ(image(b.button->icon()), image(f.ImageList2[b.picture]))
+            << b.button->objectName().toStdString();
+    }
+    // Buttons tied to items with sub-items drop them down.
+    EXPECT_EQ(f.ToolButton6->menu(), f.Serialport1);
+    EXPECT_EQ(f.ToolButton6->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(f.ToolButton4->menu(), f.FrontPanelLocking1);
+    EXPECT_EQ(f.ToolButton_StandBy->menu(), f.StandBy1);
+    EXPECT_EQ(f.ToolButton_Freeze->defaultAction(), f.Action_Freeze);
+}
+
+TEST_F(ShellFixture, TheSerialPortButtonDropsThePortsDown) {
+    TForm1& f = createForm();
+    f.show();
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(waitFor([&] { return f.Serialport1->isVisible(); }, 5000));
+        f.Serialport1->close();
+    });
+    QTest::mouseClick(f.ToolButton6, Qt::LeftButton);
+    EXPECT_FALSE(f.Serialport1->isVisible());
+}
+
+TEST_F(ShellFixture, TheDefaultValueButtonRunsItsItem) {
+    TForm1& f = createForm();
+    f.show();
+    int runs = 0;
+    QObject::connect(f.Default1, &QAction::triggered, [&] { ++runs; });
+    // The item asks before it acts: say no.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    answer.start();
+    QTest::mouseClick(f.ToolButton_DefaultValue, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ShellFixture, TheStatusBar) {
+    TForm1& f = createForm();
+    ASSERT_EQ(f.StatusPanels.size(), 5);
+    const std::array<int, 5> widths = {16, 145, 170, 126, 105};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(f.StatusPanels[i]->width(), widths[i]);
+        EXPECT_EQ(f.StatusPanels[i]->parentWidget(), f.StatusBar);
+    }
+    EXPECT_EQ(f.StatusBar->height(), 22);
+    EXPECT_EQ(panelText(3), "Software: 1.04.00.00");
+    EXPECT_EQ(panelText(4), QString());
+}
+
+TEST_F(ShellFixture, TheWindow) {
+    TForm1& f = createForm();
+    EXPECT_EQ(f.size(), QSize(591, 472));
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    ASSERT_EQ(f.PageControl1->count(), 4);
+    const QStringList tabs = {"Input", "Output", "Image", "Genlock"};
+    const QList<QWidget*> pages = {f.TabSheet_Input, f.TabSheet_Output, f.TabSheet_Image,
+                                   f.TabSheet_GenLock};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.PageControl1->tabText(i), tabs[i]);
+        EXPECT_EQ(f.PageControl1->widget(i), pages[i]);
+    }
+}
+
+TEST_F(ShellFixture, ExitClosesTheWindow) {
+    TForm1& f = createForm();
+    f.show();
+    bool closed = false;
+    QObject::connect(&f, &TForm1::closed, [&] { closed = true; });
+    f.Exit1->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("Orbex.ini")));
+}
+
+// A handler that raises, run from the event loop, reaches the error report
+// and the program goes on.
+struct Raising {
+    int runs = 0;
+    void handler() {
+        ++runs;
+        throw ERangeError(QStringLiteral("Range check error"));
+    }
+};
+
+TEST(GuardedSlot, ReportsWhatAHandlerRaises) {
+    QStringList reported;
+    ErrorReport::setHandler([&](const QString& message) { reported << message; });
+    Raising raising;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, guardedSlot(&raising, &Raising::handler));
+    timer.start();
+    EXPECT_TRUE(waitFor([&] { return raising.runs >= 3; }, 5000));
+    ErrorReport::setHandler(nullptr);
+    EXPECT_GE(reported.size(), 3);
+    EXPECT_EQ(reported.value(0), "Range check error");
+}
+
+} // namespace

@@ -149,8 +149,9 @@ TEST_F(StandBy, CaptionBlinksRedAndBlackOnTheTitleTick) {
     }
 
     EXPECT_EQ(colours, (QList<QColor>{Qt::black, Qt::red, Qt::black, Qt::red}));
-    // The button keeps its own black type throughout.
+    // The button keeps its own regular black type throughout.
     EXPECT_EQ(form->Button_StandByOff->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_FALSE(form->Button_StandByOff->font().bold());
 }
 
 TEST_F(StandBy, OffButtonSendsAndThePanelGoesWithTheReply) {

@@ -81,15 +81,18 @@ QPixmap paintAboutPicture() {
     p.drawPath(wave);
     paintScreen(p, QRectF(40, 200, 80, 60));
 
+    // The name stands left of the model picture that the window lays over
+    // the top right corner.
     QFont font;
     font.setBold(true);
     font.setPixelSize(30);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, 18, 217, 40), Qt::AlignCenter, QStringLiteral("ORBEX"));
+    p.drawText(QRectF(14, 14, 140, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ORBEX"));
     font.setBold(false);
     font.setPixelSize(12);
     p.setFont(font);
-    p.drawText(QRectF(0, 52, 217, 20), Qt::AlignCenter, QStringLiteral("scan converter"));
+    p.drawText(QRectF(16, 48, 140, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("scan converter"));
     return pixmap;
 }

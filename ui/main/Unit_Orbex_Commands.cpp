@@ -90,7 +90,11 @@ void TForm1::buildCommands() {
 
     Button_StandByOff = new QPushButton(tr("Off"), Panel_StandBy);
     Button_StandByOff->setObjectName(QStringLiteral("Button_StandByOff"));
-    Button_StandByOff->setFont(font()); // the window's type, not the caption's
+    // The window's regular type, not the caption's.
+    QFont regular = font();
+    regular.setBold(false);
+    regular.setPointSizeF(regular.pointSizeF());
+    Button_StandByOff->setFont(regular);
     QPalette buttonPalette = Button_StandByOff->palette();
     buttonPalette.setColor(QPalette::ButtonText, Qt::black);
     Button_StandByOff->setPalette(buttonPalette);

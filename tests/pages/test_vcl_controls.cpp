@@ -1,9 +1,9 @@
 #include "RadioButton.h"
+#include "RadioDriver.h"
 #include "RadioGroup.h"
 #include "ScrollBar.h"
 #include "ScrollBarDriver.h"
 
-#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -142,14 +142,6 @@ TEST_F(ScrollBarTest, KeysStopAtTheEndsAndStillReport) {
     EXPECT_EQ(calls, (std::vector<ScrollCall>{{scPageDown, 255}, {scEndScroll, 255}}));
 }
 
-// Clicks the radio button's indicator, where a user clicks.
-void clickIndicator(QRadioButton* button) {
-    QStyleOptionButton opt;
-    opt.initFrom(button);
-    const QRect r = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, button);
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
 class RadioButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -180,10 +172,10 @@ TEST_F(RadioButtonTest, CheckingFromCodeClicksOnlyWhenItWasNotChecked) {
 }
 
 TEST_F(RadioButtonTest, AUserClickClicksOnceAndNotAgainOnTheCheckedButton) {
-    clickIndicator(buttons[1]);
+    RadioDriver::clickIndicator(buttons[1]);
     EXPECT_EQ(clicks[1], 1);
     EXPECT_TRUE(buttons[1]->isChecked());
-    clickIndicator(buttons[1]);
+    RadioDriver::clickIndicator(buttons[1]);
     EXPECT_EQ(clicks[1], 1);
     EXPECT_TRUE(buttons[1]->isChecked());
 }
@@ -236,8 +228,8 @@ TEST(RadioGroup, AUserClickSetsTheIndexAndClicksOnce) {
     std::vector<int> seen;
     group.OnClick = [&](QObject*) { seen.push_back(group.ItemIndex()); };
 
-    clickIndicator(group.button(1));
-    clickIndicator(group.button(1));
+    RadioDriver::clickIndicator(group.button(1));
+    RadioDriver::clickIndicator(group.button(1));
 
     EXPECT_EQ(seen, std::vector<int>{1});
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Errors.h"
+#include "Orbex_d.h"
+#include "Unit_Orbex.h"
+
+#include <QByteArrayList>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// A shown main window whose driver is fed reply lines by the test. It
+// collects the value commands the driver sends (not its device-type queries)
+// and the errors that reach the error box.
+class PagesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new TForm1;
+        form->Timer1->stop();
+        form->Timer2->stop();
+        form->Orbex_D->OnSentString = [this](QObject*, int) {
+            if (form->Orbex_D->sentString() != "?")
+                sent << form->Orbex_D->sentString();
+        };
+        ErrorReport::setHandler([this](const QString& message) { errors << message; });
+        form->show();
+    }
+
+    void TearDown() override {
+        ErrorReport::setHandler({});
+        delete form;
+    }
+
+    // A reply line as the port hands it to the driver.
+    void reply(const QByteArray& line) { form->Orbex_D->ReceiveData(line + "\r\n"); }
+
+    template <class T> T* control(const char* name) const {
+        T* found = form->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    // Brings the pages that hold the widget to the front, as the user does.
+    static void showPageOf(QWidget* widget) {
+        for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+                if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                    tabs->setCurrentWidget(w);
+    }
+
+    TForm1* form = nullptr;
+    QByteArrayList sent;
+    QStringList errors;
+};

@@ -1,0 +1,245 @@
+#include "PagesFixture.h"
+#include "RadioButton.h"
+#include "RadioDriver.h"
+#include "RadioGroup.h"
+#include "SmallCombo.h"
+#include "Wait.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using Bytes = QByteArrayList;
+
+// Radio group replies: the item shown and what is sent back, from nothing
+// selected at start, then the same reply once more.
+struct GroupCase {
+    const char* line;
+    const char* group;
+    int index;
+    Bytes sent;
+};
+
+class GroupReplies : public PagesFixture, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupReplies, SelectTheItemAndEchoAChangeOnce) {
+    const GroupCase c = GetParam();
+    auto* group = control<TRadioGroup>(c.group);
+    EXPECT_EQ(group->ItemIndex(), -1);
+    reply(c.line);
+    EXPECT_EQ(group->ItemIndex(), c.index);
+    EXPECT_EQ(sent, c.sent);
+    sent.clear();
+    reply(c.line);
+    EXPECT_EQ(sent, Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GroupReplies,
+    ::testing::Values(GroupCase{"RGBI0", "RadioGroup_RGBI", 0, {"0D"}},
+                      GroupCase{"RGBI1", "RadioGroup_RGBI", 1, {"1D"}},
+                      GroupCase{"OSIG2", "RadioGroup_signal_sortie", 2, {"2e"}},
+                      GroupCase{"OSIG7", "RadioGroup_signal_sortie", 2, {"2e"}},
+                      GroupCase{"GLD1", "RadioGroup_gload", 1, {"1GL"}},
+                      GroupCase{"GLD0", "RadioGroup_gload", 0, {"0GL"}}));
+
+struct InputCase {
+    const char* line;
+    bool colourShown;
+};
+
+class ComputerInput : public PagesFixture, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(ComputerInput, DviHidesTheColourPageAndHorizontalSmoothing) {
+    const InputCase c = GetParam();
+    reply("RGBI1");
+    reply(c.line);
+    QTabWidget* pages = form->PageControl_image;
+    EXPECT_EQ(pages->isTabVisible(pages->indexOf(form->TabSheet_color)), c.colourShown);
+    EXPECT_EQ(form->GroupBox6->isHidden(), !c.colourShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComputerInput,
+                         ::testing::Values(InputCase{"RGBI1", false}, InputCase{"RGBI0", true}));
+
+// User clicks on radio group items send the item index.
+struct GroupClick {
+    const char* group;
+    int item;
+    QByteArray sent;
+};
+
+class GroupClicks : public PagesFixture, public ::testing::WithParamInterface<GroupClick> {};
+
+TEST_P(GroupClicks, SendTheItemIndex) {
+    const GroupClick c = GetParam();
+    auto* group = control<TRadioGroup>(c.group);
+    showPageOf(group);
+    form->Panel_CacheOutYUV->hide();
+    QRadioButton* button = group->button(c.item);
+    RadioDriver::clickIndicator(button);
+    EXPECT_EQ(group->ItemIndex(), c.item);
+    EXPECT_EQ(sent, Bytes{c.sent});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupClicks,
+                         ::testing::Values(GroupClick{"RadioGroup_RGBI", 1, "1D"},
+                                           GroupClick{"RadioGroup_signal_sortie", 0, "0e"},
+                                           GroupClick{"RadioGroup_signal_sortie", 2, "2e"},
+                                           GroupClick{"RadioGroup_gload", 1, "1GL"}));
+
+// Clicks the window where the "YUV" item's indicator sits, as the user would:
+// whatever lies on top there gets the click.
+void clickWhereYuvIs(TForm1* form) {
+    QRadioButton* yuv = form->RadioGroup_signal_sortie->button(0);
+    const QPoint at = yuv->mapTo(form, RadioDriver::indicatorCentre(yuv));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST_F(PagesFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
+    showPageOf(form->RadioGroup_signal_sortie);
+    EXPECT_FALSE(form->Panel_CacheOutYUV->isHidden());
+    QRadioButton* yuv = form->RadioGroup_signal_sortie->button(0);
+    const QPoint indicator = yuv->mapTo(form->TabSheet_Output, RadioDriver::indicatorCentre(yuv));
+    ASSERT_TRUE(form->Panel_CacheOutYUV->geometry().contains(indicator));
+    clickWhereYuvIs(form);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), -1);
+    EXPECT_EQ(sent, Bytes{});
+
+    reply("DEV64"); // a model with YUV output: the cover goes
+    EXPECT_TRUE(form->Panel_CacheOutYUV->isHidden());
+    clickWhereYuvIs(form);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 0);
+    EXPECT_EQ(sent, Bytes{"0e"});
+}
+
+// The model's optional controls of these pages, by device type reply.
+struct ModelCase {
+    const char* line;
+    bool genlock;
+};
+
+class ModelControls : public PagesFixture, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelControls, FollowTheDeviceType) {
+    const ModelCase c = GetParam();
+    reply(c.line);
+    EXPECT_FALSE(form->RadioGroup_RGBI->isHidden());
+    EXPECT_FALSE(form->RadioGroup_signal_sortie->isHidden());
+    EXPECT_TRUE(form->Panel_CacheOutYUV->isHidden());
+    EXPECT_EQ(form->genlock1->isVisible(), c.genlock);
+    EXPECT_EQ(form->Label_GLKREQ->isHidden(), !c.genlock);
+    EXPECT_EQ(form->SmallCombo_GLKREQ->isHidden(), !c.genlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModelControls,
+                         ::testing::Values(ModelCase{"DEV64", false}, ModelCase{"DEV65", true}));
+
+TEST_F(PagesFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
+    reply("DEV65");
+    reply("DEV0");
+    EXPECT_TRUE(form->RadioGroup_RGBI->isHidden());
+    EXPECT_TRUE(form->RadioGroup_signal_sortie->isHidden());
+    EXPECT_FALSE(form->Panel_CacheOutYUV->isHidden());
+    EXPECT_FALSE(form->genlock1->isVisible());
+}
+
+// Output rate replies: the item shown, and nothing sent.
+struct RateCase {
+    const char* line;
+    int index;
+    const char* text;
+};
+
+class OutputRateReplies : public PagesFixture, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(OutputRateReplies, ShowTheReportedRate) {
+    const RateCase c = GetParam();
+    reply(c.line);
+    EXPECT_EQ(form->SmallCombo_GLKREQ->ItemIndex(), c.index);
+    EXPECT_EQ(form->SmallCombo_GLKREQ->Text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(sent, Bytes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputRateReplies,
+                         ::testing::Values(RateCase{"REFR1", 1, "genlock"},
+                                           RateCase{"REFR0", 0, "internal"},
+                                           RateCase{"REFR7", -1, ""}));
+
+// Picks in the output-rate menu, from "internal" shown at start.
+struct PickCase {
+    const char* item;
+    QByteArray sent;
+};
+
+class OutputRatePicks : public PagesFixture, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(OutputRatePicks, SendTheRateEvenWhenAlreadyShown) {
+    const PickCase c = GetParam();
+    TSmallCombo* combo = form->SmallCombo_GLKREQ;
+    showPageOf(combo);
+    EXPECT_EQ(combo->Text(), QStringLiteral("internal"));
+    QTest::mouseClick(combo->button(), Qt::LeftButton);
+    QMenu* menu = form->PopupMenu_GLKREQ;
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    QAction* item = menu->findChild<QAction*>(QLatin1String(c.item));
+    ASSERT_TRUE(item);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    EXPECT_EQ(sent, Bytes{c.sent});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputRatePicks,
+                         ::testing::Values(PickCase{"internal1", "0GR"},
+                                           PickCase{"genlock1", "1GR"}));
+
+TEST_F(PagesFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
+    QComboBox* combo = form->ComboBox_OFMT;
+    showPageOf(combo);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("NTSC      (59,94 Hz)"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("PAL         (50      Hz)"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("NTSC  J  (59,94 Hz)"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(sent, Bytes{"1F"});
+    sent.clear();
+    reply("OFMT2");
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(sent, Bytes{});
+}
+
+TEST_F(PagesFixture, AnItemIndexOfMinusOneReachesTheErrorBox) {
+    TRadioGroup* group = form->RadioGroup_RGBI;
+    ASSERT_EQ(group->ItemIndex(), -1);
+    group->OnClick(group);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Range check error")});
+    EXPECT_EQ(sent, Bytes{});
+}
+
+TEST_F(PagesFixture, AnOversizedChoiceReachesTheErrorBoxAndTheProgramGoesOn) {
+    reply("OSIG2147483648");
+    reply("REFR2147483648");
+    EXPECT_EQ(errors, QStringList(2, QStringLiteral("Range check error")));
+    reply("OSIG1");
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 1);
+}
+
+TEST_F(PagesFixture, TheInputTabComesFirstWithItsStartChoices) {
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Input);
+    EXPECT_TRUE(form->LMDRadioButton1->isChecked());
+    EXPECT_TRUE(form->LMDRadioButton3->isChecked());
+    EXPECT_TRUE(form->LMDRadioButton5->isChecked());
+    EXPECT_EQ(form->Label_gen->text(), QStringLiteral("...."));
+    EXPECT_EQ(form->label_sous_porteuse->text(), QStringLiteral("...."));
+    EXPECT_EQ(form->SmallCombo_GLKREQ->geometry(), QRect(96, 72, 161, 21));
+}
+
+} // namespace

@@ -88,8 +88,8 @@ private:
     void service(quint32 eventMask, quint32 modemStatus);
     void flushWrites();
 
+    int m_openError = 0; // before m_line: the open sets it
     serial::SerialLine m_line;
-    int m_openError = 0;
     serial::WakeSignal m_wake;
     std::shared_ptr<Shared> m_shared;
     QObject* m_context = nullptr;

@@ -5,6 +5,12 @@
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
 
 // A port opened on the slave side of a fresh pseudo-terminal pair; the test
 // plays the device on the master side. Received pieces are collected.

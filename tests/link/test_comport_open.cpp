@@ -1,0 +1,202 @@
+#include "ComPortFixture.h"
+#include "Errors.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Open = ComPortFixture;
+
+QString openError(TComPort& port) {
+    try {
+        port.Open();
+    } catch (const EComError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A child process that opens and locks the path and holds it until told to
+// go; as another copy of this program, or a terminal program, would.
+class LockingChild {
+public:
+    explicit LockingChild(const QString& path) {
+        const QByteArray name = path.toLocal8Bit();
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls between fork and _exit.
+            ::close(m_release[1]);
+            ::close(ready[0]);
+            const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char result = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'F';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &result, 1);
+            char go;
+            n = ::read(m_release[0], &go, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        [[maybe_unused]] const ssize_t n = ::read(ready[0], &m_result, 1);
+        ::close(ready[0]);
+    }
+    ~LockingChild() {
+        ::close(m_release[1]);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool locked() const { return m_result == 'L'; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release[2] = {-1, -1};
+    char m_result = 0;
+};
+
+TEST_F(Open, AMissingPortFailsWithTheNameAndTheSystemText) {
+    port.setPort("/nonexistent/ttyX");
+    EXPECT_EQ(openError(port),
+              "TCOMPORT : cannot open /nonexistent/ttyX\rNo such file or directory");
+    EXPECT_FALSE(port.Opened());
+}
+
+TEST_F(Open, TheMessageNamesThePortAsGivenNotItsPath) {
+    qputenv("ORBEX_COM3", "/nonexistent/ttyUSB9");
+    port.setPort("com3");
+    const QString message = openError(port);
+    qunsetenv("ORBEX_COM3");
+    EXPECT_EQ(message, "TCOMPORT : cannot open com3\rNo such file or directory");
+}
+
+TEST_F(Open, AFileThatIsNoTerminalIsRefused) {
+    port.setPort("/dev/null");
+    EXPECT_TRUE(openError(port).startsWith("TCOMPORT : cannot open /dev/null\r"));
+    EXPECT_FALSE(port.Opened());
+}
+
+TEST_F(Open, OpensAndClosesWithItsEvents) {
+    QStringList events;
+    port.OnPortOpen = [&](QObject* sender) { events << (sender == &port ? "open" : "?"); };
+    port.OnPortClose = [&](QObject* sender) { events << (sender == &port ? "close" : "?"); };
+    port.Open();
+    EXPECT_TRUE(port.Opened());
+    port.Open(); // already open: nothing
+    port.Close();
+    EXPECT_FALSE(port.Opened());
+    port.Close(); // already closed: nothing
+    EXPECT_EQ(events, (QStringList{"open", "close"}));
+}
+
+TEST_F(Open, ASecondPortInThisProcessIsRefused) {
+    port.Open();
+    TComPort second;
+    second.setPort(pty.slavePath());
+    EXPECT_EQ(openError(second),
+              "TCOMPORT : cannot open " + pty.slavePath() + "\rDevice or resource busy");
+    EXPECT_FALSE(second.Opened());
+    port.Close();
+    EXPECT_EQ(openError(second), QString());
+    EXPECT_TRUE(second.Opened());
+}
+
+TEST_F(Open, AnotherProcessCannotTakeAnOpenPort) {
+    port.Open();
+    LockingChild child(pty.slavePath());
+    EXPECT_FALSE(child.locked());
+}
+
+TEST_F(Open, APortHeldByAnotherProcessIsRefusedUntilReleased) {
+    {
+        LockingChild child(pty.slavePath());
+        ASSERT_TRUE(child.locked());
+        EXPECT_EQ(openError(port),
+                  "TCOMPORT : cannot open " + pty.slavePath() + "\rDevice or resource busy");
+        EXPECT_FALSE(port.Opened());
+    }
+    EXPECT_EQ(openError(port), QString());
+}
+
+TEST_F(Open, DestroyingAnOpenPortClosesIt) {
+    auto* first = new TComPort;
+    first->setPort(pty.slavePath());
+    first->Open();
+    delete first;
+    EXPECT_EQ(openError(port), QString());
+}
+
+struct LineCase {
+    TParity parity;
+    TStopBit stopBits;
+    quint8 dataBits;
+    tcflag_t expected; // parity kind and stop-bit flags
+};
+
+class LineSettings : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineSettings, AreAppliedRawWithoutFlowControl) {
+    const LineCase c = GetParam();
+    Pty pty;
+    TComPort port;
+    port.setPort(pty.slavePath());
+    port.setParity(c.parity);
+    port.setStopBits(c.stopBits);
+    port.setDataBits(c.dataBits);
+    port.Open();
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
+    // A pseudo-terminal forces CS8 and clears PARENB; the other flags stay.
+    EXPECT_EQ(tio.c_cflag & (PARODD | CMSPAR | CSTOPB), c.expected);
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INPCK), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(::cfgetospeed(&tio), speed_t(B9600));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineSettings,
+                         ::testing::Values(LineCase{ptNONE, sbONE, 8, 0},
+                                           LineCase{ptODD, sbONE, 8, PARODD},
+                                           LineCase{ptEVEN, snTWO, 7, CSTOPB},
+                                           LineCase{ptMARK, sbONE, 8, PARODD | CMSPAR},
+                                           LineCase{ptSPACE, sbONE5, 5, CMSPAR | CSTOPB}));
+
+speed_t lineSpeed(const Pty& pty) {
+    termios tio{};
+    ::tcgetattr(pty.slaveFd(), &tio);
+    return ::cfgetospeed(&tio);
+}
+
+TEST_F(Open, ABaudWriteWhileClosedIsOnlyStoredAndUsedAtTheNextOpen) {
+    port.setBaud(19200);
+    EXPECT_EQ(port.Baud(), 19200u);
+    EXPECT_NE(lineSpeed(pty), speed_t(B19200));
+    port.Open();
+    EXPECT_EQ(lineSpeed(pty), speed_t(B19200));
+}
+
+TEST_F(Open, ABaudWriteWhileOpenTakesEffectAtOnce) {
+    port.Open();
+    EXPECT_EQ(lineSpeed(pty), speed_t(B9600));
+    port.setBaud(115200);
+    EXPECT_EQ(lineSpeed(pty), speed_t(B115200));
+}
+
+TEST_F(Open, AnUnsupportedLineSettingIsAnError) {
+    port.setBaud(12345);
+    EXPECT_EQ(openError(port),
+              "TCOMPORT : cannot open " + pty.slavePath() + "\runsupported baud rate 12345");
+    EXPECT_FALSE(port.Opened());
+    port.setBaud(9600);
+    port.Open();
+    EXPECT_THROW(port.setBaud(7), EComError);
+    EXPECT_EQ(lineSpeed(pty), speed_t(B9600)); // the line keeps its rate
+    EXPECT_TRUE(port.Opened());
+}
+
+} // namespace

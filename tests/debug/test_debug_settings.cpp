@@ -1,8 +1,10 @@
 #include "ConsoleFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -59,8 +61,16 @@ TEST_F(ConsoleTest, EveryCloseWritesTheFileAgain) {
 
 TEST_F(ConsoleTest, EndingTheProgramWithTheConsoleOpenWritesNothing) {
     console().show();
-    destroyConsole();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QApplication::exec(); // ending the program closes the open windows
+    EXPECT_TRUE(console().isHidden());
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+
+    // Had the end been called off, the technician's next close still writes.
+    pumpEvents(100);
+    console().show();
+    console().close();
+    EXPECT_TRUE(QFileInfo::exists(settingsPath()));
 }
 
 struct ReadCase {

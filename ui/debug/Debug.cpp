@@ -9,9 +9,10 @@
 #include "EventHook.h"
 #include "Orbex_d.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -47,6 +48,17 @@ TForm_debug::TForm_debug(TOrbex* driver, QWidget* parent) : QMainWindow(parent),
         FormResize();
         return false;
     });
+    // Ending the program closes every open window; only the technician's own
+    // close of the console writes its settings file.
+    EventHook::install(
+        qApp, QEvent::Quit,
+        [this](QEvent*) {
+            m_programEnding = true;
+            // Still running after the closes: the end was called off.
+            QTimer::singleShot(0, this, [this] { m_programEnding = false; });
+            return false;
+        },
+        this);
     ConnectLineMonitor();
     ConnectReceptionFilter();
     ConnectValueEditor();
@@ -73,6 +85,7 @@ void TForm_debug::FormCreate() {
 
     _->addItems(CommandTable::descriptionLines());
     _->setCurrentIndex(0);
+    _->lineEdit()->setCursorPosition(0); // show the line from its start
 
     for (int i = 0; i < _->count() && i < TableSize; ++i) {
         const QString line = _->itemText(i);
@@ -156,7 +169,8 @@ void TForm_debug::closeEvent(QCloseEvent* e) {
 }
 
 void TForm_debug::FormClose() {
-    WriteSettings();
+    if (!m_programEnding)
+        WriteSettings();
 }
 
 void TForm_debug::Driver_envoie(const QString& text) {

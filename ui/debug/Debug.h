@@ -157,6 +157,7 @@ private:
     void FormClose();
     void ReadSettings();
     void WriteSettings() const;
+    bool m_programEnding = false; // the windows close because the program ends
 
     // Line monitor
     void ConnectLineMonitor();

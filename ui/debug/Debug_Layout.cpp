@@ -46,6 +46,11 @@ QString vertical(const QString& text) {
 } // namespace
 
 void TForm_debug::CreateComponents() {
+    // The design's texts fit its controls at an 11-pixel type.
+    QFont type = font();
+    type.setPixelSize(11);
+    setFont(type);
+
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);

@@ -46,6 +46,9 @@ void TForm_debug::ConnectLineMonitor() {
     };
     EventHook::install(Memo_env, QEvent::KeyPress, keyHook(&TForm_debug::Memo_envKeyPress));
     EventHook::install(_, QEvent::KeyPress, keyHook(&TForm_debug::_KeyPress));
+    // A chosen line shows from its start, where its code and key stand.
+    connect(_, &QComboBox::currentIndexChanged, this,
+            [this] { _->lineEdit()->setCursorPosition(0); });
     connect(_, &QComboBox::activated, this, [this] { ErrorReport::guarded([this] { _Click(); }); });
     connect(CheckListBox_bloque_reception_rs, &QListWidget::currentRowChanged, this,
             [this] { CheckListBox_bloque_reception_rsClick(); });

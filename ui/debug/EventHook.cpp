@@ -4,11 +4,11 @@
 
 #include <QKeyEvent>
 
-EventHook::EventHook(QObject* target, QEvent::Type type, Handler handler)
-    : QObject(target), m_type(type), m_handler(std::move(handler)) {}
+EventHook::EventHook(QObject* owner, QEvent::Type type, Handler handler)
+    : QObject(owner), m_type(type), m_handler(std::move(handler)) {}
 
-void EventHook::install(QObject* target, QEvent::Type type, Handler handler) {
-    target->installEventFilter(new EventHook(target, type, std::move(handler)));
+void EventHook::install(QObject* target, QEvent::Type type, Handler handler, QObject* owner) {
+    target->installEventFilter(new EventHook(owner ? owner : target, type, std::move(handler)));
 }
 
 bool EventHook::eventFilter(QObject* watched, QEvent* event) {

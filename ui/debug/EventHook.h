@@ -7,18 +7,20 @@
 class QKeyEvent;
 
 // Lets a form handle one kind of event of one of its controls in a named
-// method, before the control itself sees it. The hook is owned by the control.
+// method, before the control itself sees it. The hook is owned by the
+// control, or by the given owner when the target outlives the form.
 class EventHook : public QObject {
 public:
     // The handler returns true to swallow the event.
     using Handler = std::function<bool(QEvent*)>;
-    static void install(QObject* target, QEvent::Type type, Handler handler);
+    static void install(QObject* target, QEvent::Type type, Handler handler,
+                        QObject* owner = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    EventHook(QObject* target, QEvent::Type type, Handler handler);
+    EventHook(QObject* owner, QEvent::Type type, Handler handler);
     QEvent::Type m_type;
     Handler m_handler;
 };

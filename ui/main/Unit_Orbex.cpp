@@ -182,7 +182,6 @@ void TForm1::buildShell() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setSizeGripEnabled(false);
-    StatusBar->setMouseTracking(true);
     setStatusBar(StatusBar);
 
     Timer1 = new QTimer(this);

@@ -85,7 +85,14 @@ void TForm1::InitMainWindow() {
     DebugHotKey->setHotKey(DebugShortcut);
     DebugHotKey->setActive(false);
     DebugHotKey->OnKeyDown = [this](QObject*, int, Qt::KeyboardModifiers) { go_go_debug(); };
-    StatusBar->installEventFilter(new StatusBarWatcher(this));
+    // The panels are widgets of their own: they report movement too.
+    auto* watcher = new StatusBarWatcher(this);
+    StatusBar->setMouseTracking(true);
+    StatusBar->installEventFilter(watcher);
+    for (QLabel* panel : StatusPanels) {
+        panel->setMouseTracking(true);
+        panel->installEventFilter(watcher);
+    }
 
     UpdateToolHints();
 }

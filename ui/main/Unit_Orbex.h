@@ -183,6 +183,8 @@ public:
 
     // ===== Device commands (Unit_Orbex_Commands.cpp) =========================
     void buildCommands();
+    void buildStandByPanel();
+    void buildFreezePanel();
     void BlinkStandBy(); // last step of Timer2Timer
     void FreezeBlink();  // step 4 of Timer1Timer
     void On1Click();

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int PanelWidth = 305; // the stand-by panel
+constexpr int PanelHeight = 73;
 const QColor StandByRed = Qt::red;
 const QColor StandByBlack = Qt::black;
 
@@ -65,61 +67,8 @@ void setBold(QWidget* widget, bool bold) {
 } // namespace
 
 void TForm1::buildCommands() {
-    // Stand-by panel over the middle of the window; the framed label is the
-    // panel, its text the blinking caption.
-    Panel_StandBy = new QLabel(tr("Stand-by"), this);
-    Panel_StandBy->setObjectName(QStringLiteral("Panel_StandBy"));
-    Panel_StandBy->resize(305, 73);
-    Panel_StandBy->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel_StandBy->setLineWidth(2);
-    Panel_StandBy->setAlignment(Qt::AlignCenter);
-    Panel_StandBy->setAutoFillBackground(true);
-    QFont caption = Panel_StandBy->font();
-    caption.setBold(true);
-    caption.setPixelSize(13);
-    Panel_StandBy->setFont(caption);
-    QPalette palette = Panel_StandBy->palette();
-    palette.setColor(QPalette::WindowText, StandByRed);
-    Panel_StandBy->setPalette(palette);
-    Panel_StandBy->hide();
-
-    Image1 = new QLabel(Panel_StandBy);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(paintStandByPicture());
-    Image1->setGeometry(12, (73 - 32) / 2, 32, 32);
-
-    Button_StandByOff = new QPushButton(tr("Off"), Panel_StandBy);
-    Button_StandByOff->setObjectName(QStringLiteral("Button_StandByOff"));
-    // The window's regular type, not the caption's.
-    QFont regular = font();
-    regular.setBold(false);
-    regular.setPointSizeF(regular.pointSizeF());
-    Button_StandByOff->setFont(regular);
-    QPalette buttonPalette = Button_StandByOff->palette();
-    buttonPalette.setColor(QPalette::ButtonText, Qt::black);
-    Button_StandByOff->setPalette(buttonPalette);
-    Button_StandByOff->resize(75, 25);
-    Button_StandByOff->move(305 - 75 - 8, 73 - 25 - 8);
-
-    // Freeze speed button at the top right of the window.
-    Panel_Freeze = new QWidget(this);
-    Panel_Freeze->setObjectName(QStringLiteral("Panel_Freeze"));
-    SpeedButton_Freeze = new QToolButton(Panel_Freeze);
-    SpeedButton_Freeze->setObjectName(QStringLiteral("SpeedButton_Freeze"));
-    SpeedButton_Freeze->setText(tr("Freeze"));
-    SpeedButton_Freeze->setToolTip(tr("Freeze"));
-    SpeedButton_Freeze->setIcon(paintFreezePicture());
-    SpeedButton_Freeze->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton_Freeze->setCheckable(true);
-    SpeedButton_Freeze->setAutoRaise(true);
-    // Wide enough for the bold blink phase, so the button does not jump.
-    setBold(SpeedButton_Freeze, true);
-    SpeedButton_Freeze->setMinimumWidth(SpeedButton_Freeze->sizeHint().width());
-    setBold(SpeedButton_Freeze, false);
-    auto* freezeLayout = new QHBoxLayout(Panel_Freeze);
-    freezeLayout->setContentsMargins(0, 0, 4, 0);
-    freezeLayout->addWidget(SpeedButton_Freeze);
-    menuBar()->setCornerWidget(Panel_Freeze, Qt::TopRightCorner);
+    buildStandByPanel();
+    buildFreezePanel();
 
     // The stand-by and freeze tool buttons show the device's state as pressed.
     ToolButton_StandBy->setCheckable(true);
@@ -150,6 +99,66 @@ void TForm1::buildCommands() {
                          {&TOrbex::OnIFRZchange, &TForm1::Orbex_DIFRZchange},
                          {&TOrbex::OnSTOREchange, &TForm1::Orbex_DSTOREchange},
                      });
+}
+
+// Over the middle of the window; the framed label is the panel, its text the
+// blinking caption.
+void TForm1::buildStandByPanel() {
+    Panel_StandBy = new QLabel(tr("Stand-by"), this);
+    Panel_StandBy->setObjectName(QStringLiteral("Panel_StandBy"));
+    Panel_StandBy->resize(PanelWidth, PanelHeight);
+    Panel_StandBy->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel_StandBy->setLineWidth(2);
+    Panel_StandBy->setAlignment(Qt::AlignCenter);
+    Panel_StandBy->setAutoFillBackground(true);
+    QFont caption = Panel_StandBy->font();
+    caption.setBold(true);
+    caption.setPixelSize(13);
+    Panel_StandBy->setFont(caption);
+    QPalette palette = Panel_StandBy->palette();
+    palette.setColor(QPalette::WindowText, StandByRed);
+    Panel_StandBy->setPalette(palette);
+    Panel_StandBy->hide();
+
+    Image1 = new QLabel(Panel_StandBy);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(paintStandByPicture());
+    Image1->setGeometry(12, (PanelHeight - 32) / 2, 32, 32);
+
+    Button_StandByOff = new QPushButton(tr("Off"), Panel_StandBy);
+    Button_StandByOff->setObjectName(QStringLiteral("Button_StandByOff"));
+    // The window's regular type, not the caption's.
+    QFont regular = font();
+    regular.setBold(false);
+    regular.setPointSizeF(regular.pointSizeF());
+    Button_StandByOff->setFont(regular);
+    QPalette buttonPalette = Button_StandByOff->palette();
+    buttonPalette.setColor(QPalette::ButtonText, Qt::black);
+    Button_StandByOff->setPalette(buttonPalette);
+    Button_StandByOff->resize(75, 25);
+    Button_StandByOff->move(PanelWidth - 75 - 8, PanelHeight - 25 - 8);
+}
+
+// The freeze speed button, at the top right of the window.
+void TForm1::buildFreezePanel() {
+    Panel_Freeze = new QWidget(this);
+    Panel_Freeze->setObjectName(QStringLiteral("Panel_Freeze"));
+    SpeedButton_Freeze = new QToolButton(Panel_Freeze);
+    SpeedButton_Freeze->setObjectName(QStringLiteral("SpeedButton_Freeze"));
+    SpeedButton_Freeze->setText(tr("Freeze"));
+    SpeedButton_Freeze->setToolTip(tr("Freeze"));
+    SpeedButton_Freeze->setIcon(paintFreezePicture());
+    SpeedButton_Freeze->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton_Freeze->setCheckable(true);
+    SpeedButton_Freeze->setAutoRaise(true);
+    // Wide enough for the bold blink phase, so the button does not jump.
+    setBold(SpeedButton_Freeze, true);
+    SpeedButton_Freeze->setMinimumWidth(SpeedButton_Freeze->sizeHint().width());
+    setBold(SpeedButton_Freeze, false);
+    auto* freezeLayout = new QHBoxLayout(Panel_Freeze);
+    freezeLayout->setContentsMargins(0, 0, 4, 0);
+    freezeLayout->addWidget(SpeedButton_Freeze);
+    menuBar()->setCornerWidget(Panel_Freeze, Qt::TopRightCorner);
 }
 
 void TForm1::On1Click() {

@@ -1,0 +1,93 @@
+// orbex-remote as a whole, against orbex-devsim: a termination signal closes
+// the window the orderly way, so "Orbex.ini" is written as on any close.
+#include "DevsimProcess.h"
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QString remoteProgram() {
+    return QDir(qEnvironmentVariable("ORBEX_BIN_DIR")).filePath(QStringLiteral("orbex-remote"));
+}
+
+// True while some process holds the port's exclusive lock, i.e. the program
+// has opened it.
+bool portHeld(const QString& path) {
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+struct CloseCase {
+    const char* name;
+    int signal;
+    QByteArray iniBefore; // empty: no file
+    int port;             // the ORBEX_COMn that leads to the emulator
+    QByteArray iniAfter;
+};
+
+class ProgramClose : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(ProgramClose, WritesTheSettingsFile) {
+    const CloseCase& c = GetParam();
+    DevsimProcess devsim;
+    ASSERT_TRUE(devsim.start()) << "orbex-devsim did not start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("Orbex.ini"));
+    if (!c.iniBefore.isEmpty()) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.iniBefore);
+    }
+
+    QProcess remote;
+    remote.setWorkingDirectory(dir.path());
+    remote.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (int n = 1; n <= 10; ++n) // never a real port
+        env.insert(QStringLiteral("ORBEX_COM%1").arg(n), dir.filePath(QStringLiteral("none")));
+    env.insert(QStringLiteral("ORBEX_COM%1").arg(c.port), devsim.slavePath());
+    remote.setProcessEnvironment(env);
+    remote.start(remoteProgram(), {});
+    ASSERT_TRUE(remote.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return portHeld(devsim.slavePath()); }, 20000))
+        << "the program never opened the emulator's port";
+
+    ::kill(pid_t(remote.processId()), c.signal);
+    ASSERT_TRUE(remote.waitForFinished(20000));
+    EXPECT_EQ(remote.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(remote.exitCode(), 0);
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.iniAfter);
+    EXPECT_FALSE(portHeld(devsim.slavePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramClose,
+                         ::testing::Values(CloseCase{"SIGTERM", SIGTERM, "", 1, "com1\r\n"},
+                                           CloseCase{"SIGINT", SIGINT, "com10\r\n", 10,
+                                                     "com10\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramOptions, VersionComesFromTheBuild) {
+    QProcess remote;
+    remote.start(remoteProgram(), {QStringLiteral("--version")});
+    ASSERT_TRUE(remote.waitForFinished(20000));
+    EXPECT_EQ(remote.exitCode(), 0);
+    EXPECT_EQ(remote.readAllStandardOutput().trimmed(), "ORBEX remote control 1.04.00.00");
+}
+
+} // namespace

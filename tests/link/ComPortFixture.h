@@ -22,6 +22,13 @@ protected:
         port.ReceiveCallBack = [this](const QByteArray& data) { pieces.append(data); };
     }
 
+    // The callbacks may capture the test's locals, which are gone when the
+    // port closes at destruction.
+    void TearDown() override {
+        port.OnPortOpen = port.OnPortClose = port.OnError = nullptr;
+        port.ReceiveCallBack = nullptr;
+    }
+
     QByteArray receivedBytes() const { return pieces.join(); }
     bool waitForBytes(qsizetype count, int timeoutMs = 5000) {
         return waitFor([&] { return receivedBytes().size() >= count; }, timeoutMs);

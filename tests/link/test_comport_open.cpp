@@ -193,6 +193,10 @@ TEST_F(Open, AnUnsupportedLineSettingIsAnError) {
               "TCOMPORT : cannot open " + pty.slavePath() + "\runsupported baud rate 12345");
     EXPECT_FALSE(port.Opened());
     port.setBaud(9600);
+    port.setDataBits(9);
+    EXPECT_EQ(openError(port),
+              "TCOMPORT : cannot open " + pty.slavePath() + "\runsupported number of data bits 9");
+    port.setDataBits(8);
     port.Open();
     EXPECT_THROW(port.setBaud(7), EComError);
     EXPECT_EQ(lineSpeed(pty), speed_t(B9600)); // the line keeps its rate

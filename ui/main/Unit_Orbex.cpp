@@ -182,6 +182,10 @@ void TForm1::buildShell() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(StatusBarHeight);
     StatusBar->setSizeGripEnabled(false);
+    // The panels have fixed widths: a small type keeps their texts whole.
+    QFont panelFont = StatusBar->font();
+    panelFont.setPixelSize(10);
+    StatusBar->setFont(panelFont);
     setStatusBar(StatusBar);
 
     Timer1 = new QTimer(this);

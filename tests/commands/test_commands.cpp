@@ -1,8 +1,10 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswer.h"
+#include "Wait.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -183,6 +185,26 @@ TEST_F(StandBy, MenuOffSendsAndKeepsTheReportedItemChecked) {
     EXPECT_EQ(sent, QByteArrayList{"0ZZ"});
     EXPECT_TRUE(form->On1->isChecked());
     EXPECT_FALSE(form->Off1->isChecked());
+}
+
+TEST_F(StandBy, ToolButtonDropsTheItemsDownAndKeepsTheReportedState) {
+    reply("STBY1");
+    QMenu* shown = nullptr;
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu;
+            menu->close();
+        }
+    });
+    dismiss.start(10);
+
+    QTest::mouseClick(form->ToolButton_StandBy, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown != nullptr; }));
+
+    EXPECT_EQ(shown, form->StandBy1);
+    EXPECT_TRUE(form->ToolButton_StandBy->isChecked());
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 // ----- Front-panel lock ----------------------------------------------------------

@@ -149,14 +149,15 @@ TEST_F(ShellFixture, ReceptionGoesOnPastAnUnknownValue) {
 
 TEST_F(ShellFixture, TheOutputSelectorIsGreyedWhileGenlocked) {
     TForm1& f = createForm();
-    auto* selector = f.findChild<QComboBox*>(QStringLiteral("ComboBox_OFMT"));
-    if (!selector)
-        GTEST_SKIP() << "no output standard selector in this build";
+    QComboBox* selector = f.ComboBox_OFMT;
     f.Orbex_D->ReceiveData("OFMT2\r\nREFA1\r\n");
     EXPECT_FALSE(selector->isEnabled());
     f.Orbex_D->ReceiveData("REFA0\r\n");
     EXPECT_TRUE(selector->isEnabled());
     EXPECT_EQ(selector->currentIndex(), 2);
+    f.Orbex_D->ReceiveData("OFMT7\r\n");
+    f.format_lock_gen();
+    EXPECT_EQ(selector->currentIndex(), -1);
 }
 
 // ---- connection indicator ---------------------------------------------------

@@ -1,5 +1,6 @@
 // The main window's frame: menus, toolbar, status bar, pages, and errors
 // raised by handlers.
+#include "ErrorBox.h"
 #include "Errors.h"
 #include "GuardedSlot.h"
 #include "Orbex_d.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -186,6 +188,52 @@ TEST(GuardedSlot, ReportsWhatAHandlerRaises) {
     ErrorReport::setHandler(nullptr);
     EXPECT_GE(reported.size(), 3);
     EXPECT_EQ(reported.value(0), "Range check error");
+}
+
+int openMessageBoxes() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        count += qobject_cast<QMessageBox*>(w) && w->isVisible();
+    return count;
+}
+
+// The application's error box: the message under the application title, one
+// box at a time (errors raised meanwhile go to the log), and the program goes
+// on after it.
+TEST(ErrorBox, ShowsTheErrorOnceAtATimeAndTheProgramGoesOn) {
+    ErrorReport::setHandler(showErrorBox);
+    Raising first, second;
+    QTimer firstTimer, secondTimer;
+    for (auto [timer, raising] :
+         {std::pair{&firstTimer, &first}, std::pair{&secondTimer, &second}}) {
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, guardedSlot(raising, &Raising::handler));
+        timer->start();
+    }
+    int boxes = 0;
+    QString title, text;
+    QTimer answer;
+    answer.setInterval(100);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++boxes;
+        title = box->windowTitle();
+        text = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(openMessageBoxes(), 1);
+        box->accept();
+    });
+    answer.start();
+    EXPECT_TRUE(waitFor([&] { return boxes >= 3; }, 10000));
+    firstTimer.stop();
+    secondTimer.stop();
+    answer.stop();
+    ErrorReport::setHandler(nullptr);
+    EXPECT_GT(first.runs + second.runs, boxes); // the others were logged
+    EXPECT_EQ(title, "ORBEX remote control");
+    EXPECT_EQ(text, "Range check error");
 }
 
 } // namespace

@@ -166,21 +166,18 @@ void TForm1::frequence() {
 }
 
 void TForm1::format_lock_gen() {
-    auto* ComboBox_OFMT = findChild<QComboBox*>(QStringLiteral("ComboBox_OFMT"));
     if (GenlockActive) {
-        if (ComboBox_OFMT)
-            ComboBox_OFMT->setEnabled(false);
+        ComboBox_OFMT->setEnabled(false);
         Label_OFMT->setText(QStringLiteral("Format : ") +
                             tableText(GenlockFormatNames, Orbex_D->famsignalref()));
         Label_frameout_freq->setText(
             QStringLiteral("Frame Freq : %1 Hz").arg(Orbex_D->freqhatsignref() / 100));
         return;
     }
+    // A standard the selector does not list leaves it without a selection.
     const quint32 format = Orbex_D->formatimage();
-    if (ComboBox_OFMT) {
-        ComboBox_OFMT->setEnabled(true);
-        ComboBox_OFMT->setCurrentIndex(format < quint32(ComboBox_OFMT->count()) ? int(format) : -1);
-    }
+    ComboBox_OFMT->setEnabled(true);
+    ComboBox_OFMT->setCurrentIndex(format < quint32(ComboBox_OFMT->count()) ? int(format) : -1);
     Label_OFMT->setText(QStringLiteral("Format : ") + tableText(OutputStandardNames, format));
     Label_frameout_freq->setText(QStringLiteral("Frame Freq : ") +
                                  tableText(OutputFrameRates, format));

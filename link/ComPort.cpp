@@ -34,8 +34,9 @@ TComPort::~TComPort() {
 }
 
 QString TComPort::resolvePortName(const QString& name) {
-    static const QRegularExpression comName(QStringLiteral(R"(^(?:\\\\\.\\)?com([1-9][0-9]*)$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comName(
+        QStringLiteral(R"(^(?:\\\\\.\\)?com([1-9][0-9]{0,8})$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = comName.match(name);
     if (!match.hasMatch())
         return name;
@@ -51,6 +52,8 @@ void TComPort::Open() {
         if (!m_vanished)
             return;
         Close(); // the old line went away: start afresh
+        if (m_opened)
+            return; // reopened by OnPortClose
     }
     auto worker = std::make_unique<TCommThread>(resolvePortName(m_port));
     if (!worker->isOpen())

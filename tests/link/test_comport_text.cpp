@@ -70,17 +70,18 @@ TEST_P(PortNames, ResolveToADevicePath) {
     qunsetenv("ORBEX_COM3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortNames,
-                         ::testing::Values(NameCase{"com1", nullptr, "/dev/ttyS0"},
-                                           NameCase{"COM3", nullptr, "/dev/ttyS2"},
-                                           NameCase{"com3", "/dev/ttyUSB0", "/dev/ttyUSB0"},
-                                           NameCase{"Com3", "/tmp/x/ttyA", "/tmp/x/ttyA"},
-                                           NameCase{"com4", "/dev/ttyUSB0", "/dev/ttyS3"},
-                                           NameCase{"\\\\.\\com10", nullptr, "/dev/ttyS9"},
-                                           NameCase{"\\\\.\\COM3", "/dev/ttyACM1", "/dev/ttyACM1"},
-                                           NameCase{"/dev/pts/7", nullptr, "/dev/pts/7"},
-                                           NameCase{"com0", nullptr, "com0"},
-                                           NameCase{"com", nullptr, "com"},
-                                           NameCase{"com1x", nullptr, "com1x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortNames,
+    ::testing::Values(NameCase{"com1", nullptr, "/dev/ttyS0"},
+                      NameCase{"COM3", nullptr, "/dev/ttyS2"},
+                      NameCase{"com3", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+                      NameCase{"Com3", "/tmp/x/ttyA", "/tmp/x/ttyA"},
+                      NameCase{"com4", "/dev/ttyUSB0", "/dev/ttyS3"},
+                      NameCase{"\\\\.\\com10", nullptr, "/dev/ttyS9"},
+                      NameCase{"\\\\.\\COM3", "/dev/ttyACM1", "/dev/ttyACM1"},
+                      NameCase{"/dev/pts/7", nullptr, "/dev/pts/7"},
+                      NameCase{"com0", nullptr, "com0"}, NameCase{"com", nullptr, "com"},
+                      NameCase{"com1x", nullptr, "com1x"},
+                      NameCase{"com12345678901234567890", nullptr, "com12345678901234567890"}));
 
 } // namespace

@@ -21,6 +21,9 @@ int main(int argc, char* argv[]) {
         parser.process(app);
     }
     ErrorReport::setHandler(showErrorBox);
+    // Installed before the port opens; a signal that arrives before the loop
+    // runs waits in the pipe until it does.
+    SignalCloser closer([] { Form1->close(); });
 
     Form1 = new TForm1;
     Form_debug = new TForm_debug(Form1->Orbex_D);
@@ -28,7 +31,6 @@ int main(int argc, char* argv[]) {
     Form1->InitMainWindow();
     // Closing the main window ends the program, also while the console is open.
     QObject::connect(Form1, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    SignalCloser closer([] { Form1->close(); });
     Form1->show();
     const int rc = app.exec();
     delete Form_About;

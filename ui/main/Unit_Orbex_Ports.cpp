@@ -173,12 +173,14 @@ void TForm1::go_go_debug() {
 
 // Writes the checked port. The file is written aside and then put in place,
 // so a failed write leaves the previous file whole; the window closes anyway.
+// Unbuffered, so that a short write shows at write() and nothing is committed.
 void TForm1::FormClose() {
     QByteArray lines;
     for (int i = 0; i < int(PortItems.size()); ++i)
         if (COMItems[i]->isChecked())
             lines += QByteArray(PortItems[i].settingsName) + "\r\n";
     QSaveFile file(SettingsFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(lines) != lines.size() || !file.commit())
         qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(file.errorString()));
 }

@@ -129,14 +129,15 @@ TEST_P(Typing, CollectsThePendingLineAndSendsItOnEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Typing,
-    ::testing::Combine(::testing::Values(Field::Memo, Field::Combo),
-                       ::testing::Values(TypingCase{"50h\r", "50h", ""},
-                                         TypingCase{"50h\r\r", "50h", ""}, TypingCase{"\r", "", ""},
-                                         TypingCase{"1 2\b", "", "1"},
-                                         TypingCase{"1 2\b3\r", "13", ""}, TypingCase{"\b", "", ""},
-                                         TypingCase{"12\b\b\b", "", ""},
-                                         TypingCase{"a  \b", "", "a"},
-                                         TypingCase{"7@\r8>\r", "7@8>", ""})));
+    ::testing::Combine(
+        ::testing::Values(Field::Memo, Field::Combo),
+        ::testing::Values(TypingCase{"50h\r", "50h", ""}, TypingCase{"50h\r\r", "50h", ""},
+                          TypingCase{"\r", "", ""}, TypingCase{"1 2\b", "", "1"},
+                          TypingCase{"1 2\b3\r", "13", ""}, TypingCase{"\b", "", ""},
+                          TypingCase{"12\b\b\b", "", ""}, TypingCase{"a  \b", "", "a"},
+                          TypingCase{"7@\r8>\r", "7@8>", ""},
+                          // a command code is not completed to its line
+                          TypingCase{"h\r", "h", ""}, TypingCase{"1h\rv", "1h", "v"})));
 
 TEST_F(LinkedConsoleTest, TheMemoShowsWhatWasTypedButCursorEditsLeaveThePendingLine) {
     sent(300);
@@ -202,8 +203,9 @@ TEST_F(ConsoleTest, AClickOnTheCheckListSelectsTheSameLineOfTheCommandList) {
     EXPECT_TRUE(console().pending_line.isEmpty());
 }
 
-TEST_F(ConsoleTest, ChoosingACommandFromTheListAppendsItsCode) {
+TEST_F(LinkedConsoleTest, ACommandChosenFromTheListIsSentByEnter) {
     console().show();
+    sent(300);
     QComboBox* commands = console()._;
     type(commands, "5");
     commands->showPopup();
@@ -214,6 +216,12 @@ TEST_F(ConsoleTest, ChoosingACommandFromTheListAppendsItsCode) {
 
     EXPECT_EQ(console().pending_line, QStringLiteral("5h"));
     EXPECT_EQ(console().Label1->text(), QStringLiteral("5h"));
+    EXPECT_EQ(console().Memo_env->toPlainText(), QStringLiteral("5h"));
+    EXPECT_EQ(sent(), QByteArray());
+
+    type(commands, "\r"); // Enter on the chosen line sends; it chooses nothing again
+    EXPECT_EQ(sent(), QByteArray("5h"));
+    EXPECT_EQ(console().pending_line, QString());
     EXPECT_EQ(console().Memo_env->toPlainText(), QStringLiteral("5h"));
 }
 

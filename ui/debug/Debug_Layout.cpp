@@ -62,6 +62,7 @@ void TForm_debug::CreateComponents() {
         QStringLiteral("Envoiedefichiertxttoutcollertxt1"));
     Stop1 = Transfert1->addAction(tr("Stop"));
     Stop1->setObjectName(QStringLiteral("Stop1"));
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
@@ -75,6 +76,7 @@ void TForm_debug::CreateComponents() {
     _ = place(new QComboBox(client), "_", 144, 0, 433, 21);
     _->setEditable(true);
     _->setInsertPolicy(QComboBox::NoInsert); // Enter sends the typed line, it adds no item
+    _->setCompleter(nullptr);                // the field shows what was typed, not a completed line
     _->setMaxVisibleItems(32);
 
     SpeedButton_Disable_all =

@@ -1,0 +1,168 @@
+// The 26 quick command buttons: left click sends, right click edits.
+#include "ConsoleFixture.h"
+#include "ModalAnswers.h"
+#include "SendMouse.h"
+
+#include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// What an input dialog showed.
+struct Asked {
+    QString title, prompt, initial;
+    bool operator==(const Asked&) const = default;
+};
+
+void PrintTo(const Asked& a, std::ostream* os) {
+    *os << "{" << qPrintable(a.title) << "|" << qPrintable(a.prompt) << "|" << qPrintable(a.initial)
+        << "}";
+}
+
+const QString DescriptionTitle = QStringLiteral("Entrer description d'addressage");
+const QString CommandTitle = QStringLiteral("Entrer l'addresse et/ou la donnée");
+const QString DesignCaption = QStringLiteral("..@..> Click");
+
+class QuickButtons : public LinkedConsoleTest {
+protected:
+    QPushButton* button(int n) { return console().BitBtn_ADBG[static_cast<std::size_t>(n - 1)]; }
+
+    static void rightClick(QPushButton* target) {
+        const QPoint centre = target->rect().center();
+        sendMouse(target, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+        sendMouse(target, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
+    }
+
+    // An answer that notes what the dialog showed, then types the text and
+    // presses OK, or presses Cancel when text is null.
+    ModalAnswers<QInputDialog>::Answer answer(const QString& text) {
+        return [this, text](QInputDialog* dialog) {
+            asked.append({dialog->windowTitle(), dialog->labelText(), dialog->textValue()});
+            if (text.isNull()) {
+                dialog->reject();
+                return;
+            }
+            auto* field = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            for (const QChar ch : text) // QTest::keyClicks knows ASCII keys only
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            dialog->accept();
+        };
+    }
+
+    // Edits a button through its two dialogs.
+    void edit(int n, const QString& caption, const QString& command) {
+        ModalAnswers<QInputDialog> dialogs({answer(caption), answer(command)});
+        rightClick(button(n));
+        EXPECT_EQ(dialogs.count(), 2);
+    }
+
+    QList<Asked> asked;
+};
+
+TEST_F(QuickButtons, DesignLooks) {
+    for (int n = 1; n <= TForm_debug::QuickButtonCount; ++n) {
+        EXPECT_EQ(button(n)->objectName(), QStringLiteral("BitBtn_ADBG_%1").arg(n));
+        EXPECT_EQ(button(n)->text(), DesignCaption);
+        EXPECT_TRUE(button(n)->toolTip().isEmpty());
+    }
+}
+
+TEST_F(QuickButtons, EmptyCommandSendsNothing) {
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray());
+}
+
+TEST_F(QuickButtons, LeftClickSendsTheStoredCommandUnchanged) {
+    edit(2, QStringLiteral("Pointer"), QStringLiteral("4096@"));
+    EXPECT_EQ(sent(), QByteArray()); // editing sends nothing
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray("4096@"));
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray("4096@"));
+    EXPECT_TRUE(console().pending_line.isEmpty());
+    EXPECT_TRUE(console().Memo_recu->toPlainText().isEmpty());
+}
+
+TEST_F(QuickButtons, CommandWithBlanksAndCodePageCharactersGoesOutByteForByte) {
+    edit(26, QStringLiteral("Two"), QStringLiteral("12@ 34> \u00e9"));
+    QTest::mouseClick(button(26), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray("12@ 34> \xe9"));
+}
+
+struct EditCase {
+    const char* name;
+    QString captionAnswer; // null: Cancel
+    QString commandAnswer;
+    QString caption;
+    QString command;
+};
+
+class EditDialogs : public QuickButtons, public ::testing::WithParamInterface<EditCase> {};
+
+// Both dialogs always come, in order; the second shows the caption as just set.
+TEST_P(EditDialogs, CaptionThenCommand) {
+    button(3)->setText(QStringLiteral("Old"));
+    button(3)->setToolTip(QStringLiteral("7@"));
+    {
+        ModalAnswers<QInputDialog> dialogs(
+            {answer(GetParam().captionAnswer), answer(GetParam().commandAnswer)});
+        rightClick(button(3));
+        EXPECT_EQ(dialogs.count(), 2);
+    }
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], (Asked{DescriptionTitle, "7@", "Old"}));
+    EXPECT_EQ(asked[1], (Asked{CommandTitle, GetParam().caption, "7@"}));
+    EXPECT_EQ(button(3)->text(), GetParam().caption);
+    EXPECT_EQ(button(3)->toolTip(), GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, EditDialogs,
+    ::testing::Values(EditCase{"BothOk", "New", "8>", "New", "8>"},
+                      EditCase{"BothCancelled", QString(), QString(), "Old", "7@"},
+                      EditCase{"CaptionCancelled", QString(), "9@", "Old", "9@"},
+                      EditCase{"CommandCleared", "New", "", "New", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuickButtons, OnlyTheRightButtonOpensTheDialogs) {
+    ModalAnswers<QInputDialog> dialogs({});
+    QTest::mouseClick(button(4), Qt::LeftButton);
+    const QPoint centre = button(4)->rect().center();
+    sendMouse(button(4), QEvent::MouseButtonRelease, centre, Qt::MiddleButton, Qt::NoButton);
+    pumpEvents(100);
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
+TEST_F(QuickButtons, ClearedCommandSendsNothingAndIsSavedEmpty) {
+    edit(1, QStringLiteral("Reset"), QStringLiteral("1@"));
+    edit(1, QStringLiteral("Reset"), QString(""));
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray());
+    console().close();
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray("desc1=Reset\r"));
+    EXPECT_EQ(lines[1], QByteArray("adon1=\r"));
+}
+
+TEST_F(QuickButtons, EditsSurviveTheNextProgramStart) {
+    edit(26, QStringLiteral("Pointer 26"), QStringLiteral("4096@"));
+    console().close(); // the settings file is written here
+    destroyConsole();
+    EXPECT_EQ(button(26)->text(), QStringLiteral("Pointer 26"));
+    EXPECT_EQ(button(26)->toolTip(), QStringLiteral("4096@"));
+    EXPECT_EQ(button(25)->text(), DesignCaption);
+    QTest::mouseClick(button(26), Qt::LeftButton);
+    EXPECT_EQ(sent(), QByteArray("4096@"));
+}
+
+} // namespace

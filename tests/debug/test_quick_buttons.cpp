@@ -27,12 +27,21 @@ const QString DesignCaption = QStringLiteral("..@..> Click");
 
 class QuickButtons : public LinkedConsoleTest {
 protected:
+    void SetUp() override {
+        LinkedConsoleTest::SetUp();
+        console().show();
+        // Tall enough for the lowest button (top 640) to come into view.
+        console().resize(console().width(), 720);
+    }
+
     QPushButton* button(int n) { return console().BitBtn_ADBG[static_cast<std::size_t>(n - 1)]; }
 
+    // Through the window, as the window system delivers it: the button
+    // leaves the right press to its parent, yet the release is its own.
     static void rightClick(QPushButton* target) {
-        const QPoint centre = target->rect().center();
-        sendMouse(target, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
-        sendMouse(target, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
+        QWidget* window = target->window();
+        const QPoint pos = target->mapTo(window, target->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, pos);
     }
 
     // An answer that notes what the dialog showed, then types the text and

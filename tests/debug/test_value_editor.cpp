@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QWindow>
 
 namespace {
 
@@ -322,6 +323,19 @@ TEST_F(ValueEditor, DragMovesThePanelOnRelease) {
     sendMouse(c().Panel1, QEvent::MouseButtonPress, {100, 35}, Qt::LeftButton, Qt::LeftButton);
     releaseOverPanel({100, 35});
     EXPECT_EQ(c().Panel1->pos(), start + QPoint(20, 15));
+}
+
+TEST_F(ValueEditor, DragThroughTheWindow) {
+    openEditor();
+    const QPoint start = c().Panel1->pos();
+    QWindow* window = c().windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto at = [this](QPoint panelPos) { return c().Panel1->mapTo(&c(), panelPos); };
+    QTest::mousePress(window, Qt::LeftButton, {}, at({95, 30}));
+    QTest::mouseMove(window, at({96, 31}));
+    QTest::mouseMove(window, at({125, 50})); // over the decimal field: the panel keeps the drag
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at({125, 50}));
+    EXPECT_EQ(c().Panel1->pos(), start + QPoint(29, 19));
 }
 
 TEST_F(ValueEditor, ADragStartsAfreshOnlyAfterAMoveWithoutTheLeftButtonAlone) {

@@ -50,17 +50,22 @@ void Pty::write(const QByteArray& bytes) {
     }
 }
 
+bool Pty::readSome(QByteArray& out) {
+    QCoreApplication::processEvents();
+    char buf[4096];
+    const ssize_t n = ::read(m_master, buf, sizeof buf);
+    if (n <= 0)
+        return false;
+    out.append(buf, n);
+    return true;
+}
+
 QByteArray Pty::read(int timeoutMs, int quietMs) {
     QByteArray out;
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        QCoreApplication::processEvents();
-        char buf[4096];
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, n);
+        if (readSome(out))
             continue;
-        }
         const int wait = out.isEmpty() ? int(qMin<qint64>(10, deadline.remainingTime())) : quietMs;
         if (out.isEmpty() && deadline.hasExpired())
             return out;
@@ -77,13 +82,8 @@ QByteArray Pty::readAtLeast(qsizetype count, int timeoutMs) {
     QByteArray out;
     QDeadlineTimer deadline(timeoutMs);
     while (out.size() < count && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        char buf[4096];
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, n);
+        if (readSome(out))
             continue;
-        }
         pollfd p{m_master, POLLIN, 0};
         ::poll(&p, 1, 10);
     }

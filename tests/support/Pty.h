@@ -30,6 +30,9 @@ public:
     void closeMaster();
 
 private:
+    // Processes events, then appends what the master can read now; false if nothing.
+    bool readSome(QByteArray& out);
+
     int m_master = -1;
     int m_slaveKeepOpen = -1;
     QString m_slavePath;

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "EventHook.h"
+#include "ValueConversions.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -29,7 +30,7 @@ QString logLine(const QString& line, const QString& digits) {
     const qlonglong value = digits.toLongLong(&ok);
     if (!ok || value > std::numeric_limits<qint32>::max())
         return line;
-    const QString hex = QString::number(value, 16).toUpper().rightJustified(4, u'0');
+    const QString hex = ValueConversions::hex4(static_cast<int>(value));
     return line + Gap + hex + u'h' + Gap + TForm_debug::hextobin(hex);
 }
 

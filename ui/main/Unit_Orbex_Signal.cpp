@@ -1,5 +1,6 @@
 #include "Unit_Orbex.h"
 
+#include "DriverEvents.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
@@ -112,7 +113,7 @@ void TForm1::buildSignalPages() {
     LMDRadioButton6->OnClick = guarded(&TForm1::LMDRadioButton6Click);
     RadioGroup_gload->OnClick = guarded(&TForm1::RadioGroup_gloadClick);
 
-    const std::pair<TqmNotifyEvent TOrbex::*, void (TForm1::*)()> changes[] = {
+    bindDriverEvents<TForm1>(Orbex_D, this, {
         {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
         {&TOrbex::OnILOADchange, &TForm1::Orbex_DILOADchange},
         {&TOrbex::OnSOGIchange, &TForm1::Orbex_DSOGIchange},
@@ -121,9 +122,7 @@ void TForm1::buildSignalPages() {
         {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
         {&TOrbex::OnOPATchange, &TForm1::Orbex_DOPATchange},
         {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
-    };
-    for (const auto& [event, handler] : changes)
-        Orbex_D->*event = [this, handler = handler](QObject*, int) { (this->*handler)(); };
+    });
 }
 
 void TForm1::RadioGroup_RGBIClick() {

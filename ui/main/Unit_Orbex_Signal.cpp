@@ -113,16 +113,17 @@ void TForm1::buildSignalPages() {
     LMDRadioButton6->OnClick = guarded(&TForm1::LMDRadioButton6Click);
     RadioGroup_gload->OnClick = guarded(&TForm1::RadioGroup_gloadClick);
 
-    bindDriverEvents<TForm1>(Orbex_D, this, {
-        {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
-        {&TOrbex::OnILOADchange, &TForm1::Orbex_DILOADchange},
-        {&TOrbex::OnSOGIchange, &TForm1::Orbex_DSOGIchange},
-        {&TOrbex::OnOFMTchange, &TForm1::Orbex_DOFMTchange},
-        {&TOrbex::OnGLKREQchange, &TForm1::Orbex_DGLKREQchange},
-        {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
-        {&TOrbex::OnOPATchange, &TForm1::Orbex_DOPATchange},
-        {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
-    });
+    bindDriverEvents<TForm1>(Orbex_D, this,
+                             {
+                                 {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
+                                 {&TOrbex::OnILOADchange, &TForm1::Orbex_DILOADchange},
+                                 {&TOrbex::OnSOGIchange, &TForm1::Orbex_DSOGIchange},
+                                 {&TOrbex::OnOFMTchange, &TForm1::Orbex_DOFMTchange},
+                                 {&TOrbex::OnGLKREQchange, &TForm1::Orbex_DGLKREQchange},
+                                 {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
+                                 {&TOrbex::OnOPATchange, &TForm1::Orbex_DOPATchange},
+                                 {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
+                             });
 }
 
 void TForm1::RadioGroup_RGBIClick() {

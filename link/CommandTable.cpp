@@ -20,7 +20,7 @@ struct Row {
     const char* event;
 };
 
-#define ORBEX_ROW(index, key, code, property, kind, writable, def, event) \
+#define ORBEX_ROW(index, key, code, property, kind, writable, def, event)                          \
     Row{key, code, #property, std::string_view(#kind) == "Boolean", writable, #event},
 constexpr std::array<Row, ParameterCount> Rows{{ORBEX_PARAMETERS(ORBEX_ROW)}};
 #undef ORBEX_ROW
@@ -33,12 +33,24 @@ const Row& row(int index) {
 
 } // namespace
 
-QByteArray replyKey(int index) { return QByteArray(row(index).replyKey); }
-QByteArray commandCode(int index) { return QByteArray(row(index).commandCode); }
-bool isWritable(int index) { return row(index).writable; }
-bool isBoolean(int index) { return row(index).boolean; }
-QString propertyName(int index) { return QString::fromLatin1(row(index).property); }
-QString eventName(int index) { return QString::fromLatin1(row(index).event); }
+QByteArray replyKey(int index) {
+    return QByteArray(row(index).replyKey);
+}
+QByteArray commandCode(int index) {
+    return QByteArray(row(index).commandCode);
+}
+bool isWritable(int index) {
+    return row(index).writable;
+}
+bool isBoolean(int index) {
+    return row(index).boolean;
+}
+QString propertyName(int index) {
+    return QString::fromLatin1(row(index).property);
+}
+QString eventName(int index) {
+    return QString::fromLatin1(row(index).event);
+}
 
 int findReplyKey(const QByteArray& line) {
     for (int i = 0; i < ParameterCount; ++i)

@@ -12,7 +12,9 @@ Handler& installed() {
 }
 } // namespace
 
-void setHandler(Handler handler) { installed() = std::move(handler); }
+void setHandler(Handler handler) {
+    installed() = std::move(handler);
+}
 
 void report(const std::exception& error) {
     const auto* own = dynamic_cast<const Exception*>(&error);

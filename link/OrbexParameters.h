@@ -7,6 +7,7 @@
 // X(index, replyKey, commandCode, property, kind, writable, declaredDefault, changeEvent)
 //   kind: Cardinal (unsigned 32-bit) or Boolean (one byte, the low eight bits
 //   of whatever the device reports).
+// clang-format off
 #define ORBEX_PARAMETERS(X) \
     X(0, "ADBG", "@", addrdbg, Cardinal, true, 0, OnADBGchange) \
     X(1, "DDBG", ">", datadbg, Cardinal, true, 0, OnDDBGchange) \
@@ -67,3 +68,4 @@
     X(56, "RGBI", "D", rgbi, Cardinal, true, 0, OnRGBIchange) \
     X(57, "GLD", "GL", chgtgensig, Cardinal, true, 0, OnGLOADchange) \
     X(58, "STBY", "ZZ", STADNBY, Boolean, true, 0, OnSTADNBYchange)
+// clang-format on

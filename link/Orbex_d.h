@@ -40,9 +40,13 @@ public:
 #define ORBEX_VALUE_TYPE_Cardinal quint32
 #define ORBEX_VALUE_TYPE_Boolean quint8
 #define ORBEX_SETTER_Cardinal_true(index, property)                                                \
-    void set_##property(qint64 value) { SendValue(index, checkedValue(value)); }
+    void set_##property(qint64 value) {                                                            \
+        SendValue(index, checkedValue(value));                                                     \
+    }
 #define ORBEX_SETTER_Boolean_true(index, property)                                                 \
-    void set_##property(bool value) { SendValue(index, value ? 1 : 0); }
+    void set_##property(bool value) {                                                              \
+        SendValue(index, value ? 1 : 0);                                                           \
+    }
 #define ORBEX_SETTER_Cardinal_false(index, property)
 #define ORBEX_SETTER_Boolean_false(index, property)
 #define ORBEX_ACCESSORS(index, key, code, property, kind, writable, def, event)                    \
@@ -63,10 +67,18 @@ public:
     void writeValue(int index, qint64 value); // writable rows only
     TqmNotifyEvent& changeEvent(int index);
 
-    QByteArray receivedString() const { return m_receivedString; }
-    void setReceivedString(const QByteArray& text) { m_receivedString = text; }
-    QByteArray sentString() const { return m_sentString; }
-    void setSentString(const QByteArray& text) { m_sentString = text; }
+    QByteArray receivedString() const {
+        return m_receivedString;
+    }
+    void setReceivedString(const QByteArray& text) {
+        m_receivedString = text;
+    }
+    QByteArray sentString() const {
+        return m_sentString;
+    }
+    void setSentString(const QByteArray& text) {
+        m_sentString = text;
+    }
     TqmNotifyEvent OnRecString;
     TqmNotifyEvent OnSentString;
 

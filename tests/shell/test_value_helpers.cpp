@@ -1,13 +1,12 @@
 // The value texts of the main window, TConversion_V2 and the table lookups.
 #include "Conversion_V2.h"
 #include "Errors.h"
+#include "MessageBoxAnswer.h"
 #include "UnitRR_UTILS.h"
 #include "Unit_Orbex.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <array>
 #include <climits>
 #include <gtest/gtest.h>
@@ -222,29 +221,6 @@ TEST(TableLookups, IndexOfAndFind) {
     EXPECT_EQ(index, -1);
 }
 
-// Answers the next modal box with OK and records its text and icon.
-struct BoxAnswer {
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int boxes = 0;
-
-    void arm() {
-        QTimer::singleShot(0, [this] { answer(); });
-    }
-    void answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            arm(); // not open yet
-            return;
-        }
-        ++boxes;
-        text = box->text();
-        icon = box->icon();
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
-    }
-};
-
 TEST(TableLookups, ValueAtInsideTheTableAsksNothing) {
     EXPECT_EQ(TabValueAt(1, OutputRates), 1);
     EXPECT_EQ(TabValueAt(0, OutputRates), 0);
@@ -254,12 +230,12 @@ TEST(TableLookups, ValueAtInsideTheTableAsksNothing) {
 
 TEST(TableLookups, ValueAtOutsideTheTableWarnsAndGivesZero) {
     for (int index : {2, -1, INT_MIN}) {
-        BoxAnswer answer;
-        answer.arm();
+        MessageBoxAnswer answer(MessageBoxAnswer::click(QStringLiteral("OK")));
         EXPECT_EQ(TabValueAt(index, DeviceTypes), 0) << index;
-        EXPECT_EQ(answer.boxes, 1);
-        EXPECT_EQ(answer.text, "ItemIndex out about Tab: 0 will be send");
-        EXPECT_EQ(answer.icon, QMessageBox::Warning);
+        EXPECT_TRUE(answer.seen().shown);
+        EXPECT_EQ(answer.seen().text, "ItemIndex out about Tab: 0 will be send");
+        EXPECT_EQ(answer.seen().icon, QMessageBox::Warning);
+        EXPECT_EQ(answer.seen().buttonTexts, QStringList{"OK"});
     }
 }
 

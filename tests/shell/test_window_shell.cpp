@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Errors.h"
 #include "GuardedSlot.h"
+#include "ModalAnswers.h"
 #include "Orbex_d.h"
 #include "ShellFixture.h"
 #include "Wait.h"
@@ -114,14 +115,7 @@ TEST_F(ShellFixture, TheDefaultValueButtonRunsItsItem) {
     f.show();
     int runs = 0;
     QObject::connect(f.Default1, &QAction::triggered, [&] { ++runs; });
-    // The item asks before it acts: say no.
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            box->reject();
-    });
-    answer.start();
+    ModalAnswers<QDialog> sayNo({}); // the item asks before it acts
     QTest::mouseClick(f.ToolButton_DefaultValue, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
 }

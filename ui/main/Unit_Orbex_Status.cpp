@@ -1,6 +1,6 @@
 #include "Unit_Orbex.h"
 
-#include "GuardedSlot.h"
+#include "DriverEvents.h"
 #include "Orbex_d.h"
 #include "UnitRR_UTILS.h"
 
@@ -88,23 +88,23 @@ void TForm1::buildStatusPanel() {
     for (QLabel* label : {StaticText_GLKStatus, Label_GLKACT, Label_GLKFAM, Label_GLKFRQ})
         addModelFeatureControl(ModelFeatureRow::Genlock, label);
 
-    auto wire = [this](TqmNotifyEvent& event, void (TForm1::*handler)()) {
-        event = [slot = guardedSlot(this, handler)](QObject*, int) { slot(); };
-    };
-    wire(Orbex_D->OnDEVchange, &TForm1::Orbex_DDEVchange);
-    wire(Orbex_D->OnUNITchange, &TForm1::Orbex_DUNITchange);
-    wire(Orbex_D->OnILDchange, &TForm1::Orbex_DILDchange);
-    wire(Orbex_D->OnIFDchange, &TForm1::Orbex_DIFDchange);
-    wire(Orbex_D->OnISYNCchange, &TForm1::Orbex_DISYNCchange);
-    wire(Orbex_D->OnIPSIGchange, &TForm1::Orbex_DIPSIGchange);
-    wire(Orbex_D->OnIHPOLchange, &TForm1::Orbex_DIHPOLchange);
-    wire(Orbex_D->OnIVPOLchange, &TForm1::Orbex_DIVPOLchange);
-    wire(Orbex_D->OnIINTchange, &TForm1::Orbex_DIINTchange);
-    wire(Orbex_D->OnIOORchange, &TForm1::Orbex_DIOORchange);
-    wire(Orbex_D->OnIFAMchange, &TForm1::Orbex_DIFAMchange);
-    wire(Orbex_D->OnGLKACTchange, &TForm1::Orbex_DGLKACTchange);
-    wire(Orbex_D->OnGLKFAMchange, &TForm1::Orbex_DGLKFAMchange);
-    wire(Orbex_D->OnGLKFRQchange, &TForm1::Orbex_DGLKFRQchange);
+    bindDriverEvents<TForm1>(Orbex_D, this,
+                             {
+                                 {&TOrbex::OnDEVchange, &TForm1::Orbex_DDEVchange},
+                                 {&TOrbex::OnUNITchange, &TForm1::Orbex_DUNITchange},
+                                 {&TOrbex::OnILDchange, &TForm1::Orbex_DILDchange},
+                                 {&TOrbex::OnIFDchange, &TForm1::Orbex_DIFDchange},
+                                 {&TOrbex::OnISYNCchange, &TForm1::Orbex_DISYNCchange},
+                                 {&TOrbex::OnIPSIGchange, &TForm1::Orbex_DIPSIGchange},
+                                 {&TOrbex::OnIHPOLchange, &TForm1::Orbex_DIHPOLchange},
+                                 {&TOrbex::OnIVPOLchange, &TForm1::Orbex_DIVPOLchange},
+                                 {&TOrbex::OnIINTchange, &TForm1::Orbex_DIINTchange},
+                                 {&TOrbex::OnIOORchange, &TForm1::Orbex_DIOORchange},
+                                 {&TOrbex::OnIFAMchange, &TForm1::Orbex_DIFAMchange},
+                                 {&TOrbex::OnGLKACTchange, &TForm1::Orbex_DGLKACTchange},
+                                 {&TOrbex::OnGLKFAMchange, &TForm1::Orbex_DGLKFAMchange},
+                                 {&TOrbex::OnGLKFRQchange, &TForm1::Orbex_DGLKFRQchange},
+                             });
 }
 
 void TForm1::addModelFeatureControl(ModelFeatureRow row, QWidget* control) {

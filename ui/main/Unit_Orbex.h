@@ -114,6 +114,8 @@ public:
     QString conscrollglkscp_0_360(int v) const;
 
     // ===== Status panel and connection indicator (Unit_Orbex_Status.cpp) ====
+    // The known device types; a type's position here is its model index.
+    static constexpr std::array<int, 2> DeviceTypes{64, 65};
     enum class ModelFeatureRow { ComputerInputChoice, Genlock, OutputSignalChoice, OutputCover };
     // Pages register their optional controls; ApplyModelFeatures shows or hides them.
     void addModelFeatureControl(ModelFeatureRow row, QWidget* control);
@@ -206,7 +208,7 @@ public:
     QPushButton* Button_StandByOff = nullptr;
     QWidget* Panel_Freeze = nullptr;
     QToolButton* SpeedButton_Freeze = nullptr;
-    int Action_FreezeImageIndex = 7; // picture of ImageList2 shown by Action_Freeze
+    int Action_FreezeImageIndex = 7;    // picture of ImageList2 shown by Action_Freeze
     QAction* StandByReported = nullptr; // On1 or Off1 as last reported; none before
     QAction* LockReported = nullptr;    // Lock_lock or Unlock_unlock, likewise
 
@@ -324,23 +326,23 @@ public:
     void Orbex_DGLOADchange();
 
     TRadioGroup* RadioGroup_RGBI = nullptr;
-    QGroupBox* GroupBox2 = nullptr;              // "H. Sync Load"
-    TLMDRadioButton* LMDRadioButton1 = nullptr;  // "Hi-Z"
-    TLMDRadioButton* LMDRadioButton2 = nullptr;  // "75 Ohms"
-    QGroupBox* GroupBox3 = nullptr;              // "SOG Input"
-    TLMDRadioButton* LMDRadioButton3 = nullptr;  // "Yes"
-    TLMDRadioButton* LMDRadioButton4 = nullptr;  // "No"
+    QGroupBox* GroupBox2 = nullptr;             // "H. Sync Load"
+    TLMDRadioButton* LMDRadioButton1 = nullptr; // "Hi-Z"
+    TLMDRadioButton* LMDRadioButton2 = nullptr; // "75 Ohms"
+    QGroupBox* GroupBox3 = nullptr;             // "SOG Input"
+    TLMDRadioButton* LMDRadioButton3 = nullptr; // "Yes"
+    TLMDRadioButton* LMDRadioButton4 = nullptr; // "No"
     QComboBox* ComboBox_OFMT = nullptr;
-    QLabel* Label_GLKREQ = nullptr;              // "Output Rate"
+    QLabel* Label_GLKREQ = nullptr; // "Output Rate"
     TSmallCombo* SmallCombo_GLKREQ = nullptr;
     QMenu* PopupMenu_GLKREQ = nullptr;
     QAction* internal1 = nullptr;
     QAction* genlock1 = nullptr;
     TRadioGroup* RadioGroup_signal_sortie = nullptr;
-    QWidget* Panel_CacheOutYUV = nullptr;        // covers the "YUV" choice
-    QGroupBox* GroupBox4 = nullptr;              // "Color Test Pattern"
-    TLMDRadioButton* LMDRadioButton6 = nullptr;  // "Yes"
-    TLMDRadioButton* LMDRadioButton5 = nullptr;  // "No"
+    QWidget* Panel_CacheOutYUV = nullptr;       // covers the "YUV" choice
+    QGroupBox* GroupBox4 = nullptr;             // "Color Test Pattern"
+    TLMDRadioButton* LMDRadioButton6 = nullptr; // "Yes"
+    TLMDRadioButton* LMDRadioButton5 = nullptr; // "No"
     TScrollBar* ScrollBar_genlock = nullptr;
     TScrollBar* ScrollBar_subcarries_phase = nullptr;
     QLabel* Label_gen = nullptr;

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr std::array<int, 2> DeviceTypes = {64, 65};
 
 constexpr std::array<const char*, 9> InputFormatNames = {"no signal", "incompatible signal",
                                                          "VGA1 3501", "VGA2 4001",

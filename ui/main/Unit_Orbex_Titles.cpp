@@ -13,12 +13,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
-#include <array>
 
 namespace {
-
-// Device types by model index, as the status panel maps them.
-constexpr std::array<int, 2> DeviceTypes = {64, 65};
 
 // Upper-case hexadecimal, at least four digits.
 QString hexText(quint32 value) {

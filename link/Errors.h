@@ -55,6 +55,13 @@ template <class F> void guarded(F&& f) {
 }
 } // namespace ErrorReport
 
+// A slot or event handler that runs a handler of `object` and reports whatever
+// it throws, so an error in a click, a menu item or a timer tick never
+// unwinds through Qt. The signal's or event's arguments are ignored.
+template <class Object> auto guardedSlot(Object* object, void (Object::*handler)()) {
+    return [object, handler](auto&&...) { ErrorReport::guarded([&] { (object->*handler)(); }); };
+}
+
 // Range-checked integer conversions, as the program's arithmetic is checked:
 // a value that does not fit raises ERangeError ("Range check error").
 int checkedInt(qint64 value);

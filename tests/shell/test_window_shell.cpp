@@ -2,7 +2,6 @@
 // raised by handlers.
 #include "ErrorBox.h"
 #include "Errors.h"
-#include "GuardedSlot.h"
 #include "ModalAnswers.h"
 #include "Orbex_d.h"
 #include "ShellFixture.h"

@@ -44,8 +44,7 @@ EventHook::Handler keyHook(TForm_debug* form, bool (TForm_debug::*handler)(QChar
 
 void TForm_debug::ConnectValueEditor() {
     const auto guardedClick = [this](QPushButton* button, void (TForm_debug::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { ErrorReport::guarded([this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this, guardedSlot(this, handler));
     };
     guardedClick(BitBtn_Operation_logique, &TForm_debug::BitBtn_Operation_logiqueClick);
     guardedClick(BitBtn_OK, &TForm_debug::BitBtn_OKClick);

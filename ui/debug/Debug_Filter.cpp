@@ -20,9 +20,9 @@ void TForm_debug::ConnectReceptionFilter() {
                     ErrorReport::guarded([&] { CheckListBox_bloque_reception_rsClickCheck(item); });
             });
     connect(SpeedButton_Disable_all, &QToolButton::clicked, this,
-            [this] { ErrorReport::guarded([this] { SpeedButton_Disable_allClick(); }); });
+            guardedSlot(this, &TForm_debug::SpeedButton_Disable_allClick));
     connect(BitBtn_desactive_var, &QPushButton::clicked, this,
-            [this] { ErrorReport::guarded([this] { BitBtn_desactive_varClick(); }); });
+            guardedSlot(this, &TForm_debug::BitBtn_desactive_varClick));
 }
 
 void TForm_debug::SetTick(int row, bool ticked) {

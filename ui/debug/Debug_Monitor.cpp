@@ -50,12 +50,11 @@ void TForm_debug::ConnectLineMonitor() {
     // A chosen line shows from its start, where its code and key stand.
     connect(_, &QComboBox::currentIndexChanged, this,
             [this] { _->lineEdit()->setCursorPosition(0); });
-    connect(_, &QComboBox::activated, this, [this] { ErrorReport::guarded([this] { _Click(); }); });
+    connect(_, &QComboBox::activated, this, guardedSlot(this, &TForm_debug::_Click));
     connect(CheckListBox_bloque_reception_rs, &QListWidget::currentRowChanged, this,
             [this] { CheckListBox_bloque_reception_rsClick(); });
-    connect(CheckListBox_bloque_reception_rs, &QListWidget::itemDoubleClicked, this, [this] {
-        ErrorReport::guarded([this] { CheckListBox_bloque_reception_rsDblClick(); });
-    });
+    connect(CheckListBox_bloque_reception_rs, &QListWidget::itemDoubleClicked, this,
+            guardedSlot(this, &TForm_debug::CheckListBox_bloque_reception_rsDblClick));
     connect(BitBtn_clear, &QPushButton::clicked, this, [this] { BitBtn_clearClick(); });
 }
 

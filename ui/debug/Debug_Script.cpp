@@ -31,11 +31,11 @@ QStringList nameFilters() {
 
 void TForm_debug::ConnectScriptTransfer() {
     connect(Envoiedefichiertxttoutcollertxt1, &QAction::triggered, this,
-            [this] { ErrorReport::guarded([this] { Envoiedefichiertxttoutcollertxt1Click(); }); });
+            guardedSlot(this, &TForm_debug::Envoiedefichiertxttoutcollertxt1Click));
     connect(Stop1, &QAction::triggered, this, [this] { Stop1Click(); });
     transfer_timer->setTimerType(Qt::PreciseTimer);
     connect(transfer_timer, &QTimer::timeout, this,
-            [this] { ErrorReport::guarded([this] { evenement_tempo(); }); });
+            guardedSlot(this, &TForm_debug::evenement_tempo));
     connect(ScrollBar_duration, &QScrollBar::valueChanged, this,
             [this] { ScrollBar_durationScroll(); });
 

@@ -1,7 +1,7 @@
 #include "Unit_Orbex.h"
 
 #include "Conversion_V2.h"
-#include "GuardedSlot.h"
+#include "Errors.h"
 #include "Orbex_d.h"
 
 #include <QActionGroup>

@@ -4,7 +4,7 @@
 
 #include "CommandPictures.h"
 #include "DriverEvents.h"
-#include "GuardedSlot.h"
+#include "Errors.h"
 #include "Unit_Orbex.h"
 
 #include "Orbex_d.h"

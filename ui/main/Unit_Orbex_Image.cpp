@@ -76,22 +76,19 @@ void TForm1::buildImagePages() {
 
     // Handlers are attached once the start states are set, so that setting
     // them sends nothing.
-    const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler](QObject*) { ErrorReport::guarded([&] { (this->*handler)(); }); };
-    };
-    LMDRadioButton12->OnClick = guarded(&TForm1::LMDRadioButton12Click);
-    LMDRadioButton13->OnClick = guarded(&TForm1::LMDRadioButton13Click);
-    LMDRadioButton14->OnClick = guarded(&TForm1::LMDRadioButton14Click);
+    LMDRadioButton12->OnClick = guardedSlot(this, &TForm1::LMDRadioButton12Click);
+    LMDRadioButton13->OnClick = guardedSlot(this, &TForm1::LMDRadioButton13Click);
+    LMDRadioButton14->OnClick = guardedSlot(this, &TForm1::LMDRadioButton14Click);
     LMDRadioButton_Horizontalsmooth_on->OnClick =
-        guarded(&TForm1::LMDRadioButton_Horizontalsmooth_onClick);
+        guardedSlot(this, &TForm1::LMDRadioButton_Horizontalsmooth_onClick);
     LMDRadioButton_Horizontalsmooth_off->OnClick =
-        guarded(&TForm1::LMDRadioButton_Horizontalsmooth_offClick);
-    TabSheet_position->OnShow = guarded(&TForm1::TabSheet_positionShow);
+        guardedSlot(this, &TForm1::LMDRadioButton_Horizontalsmooth_offClick);
+    TabSheet_position->OnShow = guardedSlot(this, &TForm1::TabSheet_positionShow);
     ScrollBar14->OnScroll = [this](QObject* sender, TScrollCode code, int& pos) {
         ErrorReport::guarded([&] { ScrollBar14Scroll(sender, code, pos); });
     };
     connect(PageControl_image, &QTabWidget::currentChanged, this,
-            [slot = guarded(&TForm1::PageControl_imageChange)] { slot(nullptr); });
+            guardedSlot(this, &TForm1::PageControl_imageChange));
     Orbex_D->OnFLICKchange = [this](QObject*, int) { Orbex_DFLICKchange(); };
     Orbex_D->OnOASPchange = [this](QObject*, int) { Orbex_DOASPchange(); };
     Orbex_D->OnHSMTchange = [this](QObject*, int) { Orbex_DHSMTchange(); };

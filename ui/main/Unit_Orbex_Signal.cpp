@@ -95,23 +95,20 @@ void TForm1::buildSignalPages() {
 
     // Handlers are attached once the start states are set, so that setting
     // them sends nothing.
-    const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler](QObject*) { ErrorReport::guarded([&] { (this->*handler)(); }); };
-    };
-    RadioGroup_RGBI->OnClick = guarded(&TForm1::RadioGroup_RGBIClick);
-    LMDRadioButton1->OnClick = guarded(&TForm1::LMDRadioButton1Click);
-    LMDRadioButton2->OnClick = guarded(&TForm1::LMDRadioButton2Click);
-    LMDRadioButton3->OnClick = guarded(&TForm1::LMDRadioButton3Click);
-    LMDRadioButton4->OnClick = guarded(&TForm1::LMDRadioButton4Click);
+    RadioGroup_RGBI->OnClick = guardedSlot(this, &TForm1::RadioGroup_RGBIClick);
+    LMDRadioButton1->OnClick = guardedSlot(this, &TForm1::LMDRadioButton1Click);
+    LMDRadioButton2->OnClick = guardedSlot(this, &TForm1::LMDRadioButton2Click);
+    LMDRadioButton3->OnClick = guardedSlot(this, &TForm1::LMDRadioButton3Click);
+    LMDRadioButton4->OnClick = guardedSlot(this, &TForm1::LMDRadioButton4Click);
     connect(ComboBox_OFMT, &QComboBox::activated, this,
-            [slot = guarded(&TForm1::ComboBox_OFMTClick)] { slot(nullptr); });
+            guardedSlot(this, &TForm1::ComboBox_OFMTClick));
     SmallCombo_GLKREQ->OnClick = [this](QObject* sender) {
         ErrorReport::guarded([&] { SmallCombo_GLKREQClick(sender); });
     };
-    RadioGroup_signal_sortie->OnClick = guarded(&TForm1::RadioGroup_signal_sortieClick);
-    LMDRadioButton5->OnClick = guarded(&TForm1::LMDRadioButton5Click);
-    LMDRadioButton6->OnClick = guarded(&TForm1::LMDRadioButton6Click);
-    RadioGroup_gload->OnClick = guarded(&TForm1::RadioGroup_gloadClick);
+    RadioGroup_signal_sortie->OnClick = guardedSlot(this, &TForm1::RadioGroup_signal_sortieClick);
+    LMDRadioButton5->OnClick = guardedSlot(this, &TForm1::LMDRadioButton5Click);
+    LMDRadioButton6->OnClick = guardedSlot(this, &TForm1::LMDRadioButton6Click);
+    RadioGroup_gload->OnClick = guardedSlot(this, &TForm1::RadioGroup_gloadClick);
 
     bindDriverEvents<TForm1>(Orbex_D, this,
                              {

@@ -2,7 +2,6 @@
 // and the device's firmware version, checksums and installed option.
 
 #include "DriverEvents.h"
-#include "GuardedSlot.h"
 #include "UnitRR_UTILS.h"
 #include "Unit_About.h"
 #include "Unit_Orbex.h"

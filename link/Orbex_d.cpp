@@ -62,7 +62,7 @@ quint32 TOrbex::value(int index) const {
 void TOrbex::writeValue(int index, qint64 value) {
     if (!CommandTable::isWritable(index))
         throw ERangeError(QStringLiteral("Parameter %1 is not writable").arg(index));
-    SendValue(index, CommandTable::isBoolean(index) ? (value ? 1 : 0) : checkedValue(value));
+    SendValue(index, CommandTable::isBoolean(index) ? (value ? 1 : 0) : checkedCardinal(value));
 }
 
 TqmNotifyEvent& TOrbex::changeEvent(int index) {
@@ -74,10 +74,6 @@ TqmNotifyEvent& TOrbex::changeEvent(int index) {
 #undef ORBEX_EVENT_CASE
     }
     throw ERangeError(QStringLiteral("Parameter index out of range: %1").arg(index));
-}
-
-quint32 TOrbex::checkedValue(qint64 value) {
-    return checkedCardinal(value);
 }
 
 void TOrbex::SendValue(int index, quint32 value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandTable.h"
+#include "Errors.h"
 #include "OrbexParameters.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ public:
 #define ORBEX_VALUE_TYPE_Boolean quint8
 #define ORBEX_SETTER_Cardinal_true(index, property)                                                \
     void set_##property(qint64 value) {                                                            \
-        SendValue(index, checkedValue(value));                                                     \
+        SendValue(index, checkedCardinal(value));                                                  \
     }
 #define ORBEX_SETTER_Boolean_true(index, property)                                                 \
     void set_##property(bool value) {                                                              \
@@ -89,7 +90,6 @@ public:
     void ReceiveData(const QByteArray& chunk);
 
 private:
-    static quint32 checkedValue(qint64 value);
     void SendValue(int index, quint32 value);
     void SendCode(int index);
     void ParseReplies();

@@ -1,5 +1,6 @@
 #include "Cp1252.h"
 #include "ScriptFile.h"
+#include "TextLines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ struct SplitCase {
 class SplitLines : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, EndsLinesAtCrLfCrOrLf) {
-    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
+    EXPECT_EQ(TextLines::split(GetParam().text), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,

@@ -1,9 +1,9 @@
 #include "DebugSettings.h"
 
 #include "Cp1252.h"
+#include "TextLines.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace DebugSettings {
@@ -15,11 +15,7 @@ std::optional<QStringList> read(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         return std::nullopt;
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Cp1252::decode(bytes).split(lineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the end of the last line starts no new one
-    return lines;
+    return TextLines::split(Cp1252::decode(bytes));
 }
 
 QString value(const QStringList& lines, const QString& name) {

@@ -1,6 +1,7 @@
 #include "ScriptFile.h"
 
 #include "Cp1252.h"
+#include "TextLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,29 +24,10 @@ LoadResult load(const QString& path) {
     else if (bytes.contains('\0'))
         result.status = LoadResult::NotText;
     else {
-        result.lines = splitLines(Cp1252::decode(bytes));
+        result.lines = TextLines::split(Cp1252::decode(bytes));
         result.status = result.lines.isEmpty() ? LoadResult::Empty : LoadResult::Loaded;
     }
     return result;
-}
-
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        lines.append(text.sliced(start, i - start));
-        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < text.size())
-        lines.append(text.sliced(start));
-    return lines;
 }
 
 Mode modeOf(const QStringList& lines) {

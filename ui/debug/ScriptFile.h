@@ -29,10 +29,6 @@ struct LoadResult {
 // Reads the file as text in the console's single-byte code page.
 LoadResult load(const QString& path);
 
-// Splits text into lines; a line ends at CR LF, CR or LF. A final line end
-// adds no empty line.
-QStringList splitLines(const QString& text);
-
 // Line mode when the first line has at most 9 characters.
 Mode modeOf(const QStringList& lines);
 

@@ -33,6 +33,10 @@ const Row& row(int index) {
 
 } // namespace
 
+void checkIndex(int index) {
+    row(index);
+}
+
 QByteArray replyKey(int index) {
     return QByteArray(row(index).replyKey);
 }

@@ -17,6 +17,8 @@ constexpr int DeviceTypeIndex = 2;
 // The refresh request: the device answers with every parameter.
 inline const QByteArray RefreshRequest = QByteArrayLiteral("#");
 
+// Throws ERangeError unless 0 <= index < ParameterCount.
+void checkIndex(int index);
 QByteArray replyKey(int index);
 QByteArray commandCode(int index);
 bool isWritable(int index);

@@ -55,7 +55,7 @@ void TOrbex::setPortName(const QString& name) {
 }
 
 quint32 TOrbex::value(int index) const {
-    CommandTable::replyKey(index); // refuses an index outside the table
+    CommandTable::checkIndex(index);
     return m_values[static_cast<std::size_t>(index)];
 }
 

@@ -10,7 +10,7 @@ EmulatedDevice::EmulatedDevice(quint32 deviceType)
     : m_withGenlock(deviceType == 65), m_values(startValues(deviceType)) {}
 
 quint32 EmulatedDevice::value(int index) const {
-    CommandTable::replyKey(index); // refuses an index outside the table
+    CommandTable::checkIndex(index);
     return m_values[static_cast<std::size_t>(index)];
 }
 

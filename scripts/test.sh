@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds everything and runs the whole test suite, then runs it again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything, runs the whole test suite and checks the Debian package,
+# then runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,7 @@ JOBS=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
+scripts/check-package.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBEX_SANITIZE=ON -DORBEX_BUILD_BENCH=OFF
 cmake --build build-asan -j"$JOBS"

@@ -6,9 +6,10 @@
 # - the .desktop entry and the AppStream metainfo validate;
 # - each manual page renders without warnings and names every option the
 #   command's --help lists, and so does each bash completion;
-# - lintian finds no error (its warnings are printed and let pass).
-# Installing it with apt would change this machine's packages, so the unpacked
-# tree stands in for an installed one.
+# - lintian finds no error (its warnings are printed and let pass);
+# - apt, simulating, finds everything it needs to install it.
+# A real install would change this machine's packages, so the unpacked tree
+# stands in for an installed one.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -70,7 +71,10 @@ completed_options() {
 for program in "$root"/usr/bin/*; do
     name=$(basename "$program")
     page="$root/usr/share/man/man1/$name.1.gz"
-    [ -f "$page" ] || continue # reported as missing above
+    if [ ! -f "$page" ]; then
+        fail "no manual page for $name"
+        continue
+    fi
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
         man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man -l $name.1: $warnings"
@@ -90,7 +94,10 @@ for program in "$root"/usr/bin/*; do
 done
 
 # Lintian: errors fail; warnings stay visible in the log.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+
+apt-get install --simulate "$(realpath "$deb")" | grep -q '^Inst orbex-remote ' ||
+    fail "apt cannot install the package"
 
 if [ "$failures" -gt 0 ]; then
     echo "check-package: $failures problem(s)" >&2

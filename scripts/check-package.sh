@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds the Debian package in BUILD_DIR (default: build) and checks it the way
 # Debian's own tools see it:
-# - unpacked, it holds exactly the files in data/package-files.txt;
+# - unpacked, it holds exactly the files in data/package-files.txt, and each
+#   icon has its folder's size;
 # - its dependencies, computed from the binaries, name the Qt 6 libraries;
-# - the .desktop entry and the AppStream metainfo validate;
+# - the .desktop entry and the AppStream metainfo validate, with the entry
+#   the metainfo launches;
 # - each manual page renders without warnings and names every option the
 #   command's --help lists, and so does each bash completion;
 # - lintian finds no error (its warnings are printed and let pass);
@@ -38,6 +40,13 @@ if ! diff -u "$root.expected" "$root.actual" >"$root.diff"; then
 fi
 rm -f "$root.expected" "$root.actual" "$root.diff"
 
+# Each icon has the size its theme folder names.
+for icon in "$root"/usr/share/icons/hicolor/*x*/apps/*.png; do
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    file "$icon" | grep -q ": PNG image data, ${size%x*} x ${size#*x}," ||
+        fail "${icon#"$root"/} is not a $size PNG"
+done
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "check-package: Depends: $depends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
@@ -47,9 +56,8 @@ done
 for desktop in "$root"/usr/share/applications/*.desktop; do
     desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 done
-for metainfo in "$root"/usr/share/metainfo/*.xml; do
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $metainfo"
-done
+# The whole tree, so that the metadata's launchable must be there too.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 
 # Prints the long options that the completion script FILE offers for COMMAND
 # after "--".

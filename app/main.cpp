@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORBEX remote control"));
     QApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
+    // Lets the desktop match the window with its menu entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("orbex-remote"));
     {
         QCommandLineParser parser;
         parser.setApplicationDescription(

@@ -29,6 +29,8 @@ mkdir -p "$BUILD/corpus/$name" "$BUILD/findings"
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+seeds=tests/fuzz/corpus/$name
+[ -d "$seeds" ] || seeds=""
 echo "== fuzz_$name for $seconds s"
 "$BUILD/bin/fuzz_$name" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$BUILD/findings/$name-" "$BUILD/corpus/$name" "tests/fuzz/corpus/$name"
+    -artifact_prefix="$BUILD/findings/$name-" "$BUILD/corpus/$name" $seeds

@@ -14,9 +14,9 @@ using FuzzSupport::require;
 
 namespace {
 
-// A reply line this long or longer may be cut in front of its line end so that
-// the driver drops it as overlong (as it is meant to); the final comparison
-// leaves such parameters out.
+// A longer reply line, cut in front of its line end, is dropped by the driver
+// as overlong (as it is meant to be); the final comparison leaves such
+// parameters out.
 constexpr qsizetype LongestComparableReply = 9;
 
 enum class Handler { WriteBack, ClearItself, ReplaceItself, ReceiveMore, Count };

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything, runs the whole test suite and checks the Debian package,
-# then runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then runs every fuzz target for a short while.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -16,3 +17,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBEX_SANITIZE=ON -DORBEX_BU
 cmake --build build-asan -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+scripts/fuzz-all.sh

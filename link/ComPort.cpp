@@ -30,7 +30,9 @@ bool TComPort::fire(Callback callback, const Args&... args) {
 TComPort::TComPort(QObject* owner) : QObject(owner) {}
 
 TComPort::~TComPort() {
-    Close();
+    // The owner may be half destroyed already: nothing pending is delivered.
+    if (m_opened)
+        release();
 }
 
 QString TComPort::resolvePortName(const QString& name) {
@@ -76,7 +78,17 @@ void TComPort::Open() {
 void TComPort::Close() {
     if (!m_opened)
         return;
+    // What already arrived is still delivered; its callbacks may close,
+    // reopen or destroy this port, and then there is nothing left to do.
+    const QPointer<TComPort> self(this);
+    const quint64 generation = m_generation;
     m_worker->Stop();
+    if (!self || !m_opened || m_generation != generation)
+        return;
+    release();
+}
+
+void TComPort::release() {
     m_opened = false;
     m_vanished = false;
     m_worker.reset();

@@ -73,6 +73,8 @@ private:
     void dataAvailable(qint64 count);
     void lineStatus(quint32 eventMask, quint32 modemStatus);
     void deliver(const QByteArray& data);
+    // Ends the worker without delivering anything more; raises OnPortClose.
+    void release();
     // Calls a copy of a callback, if set (the callback may replace itself);
     // errors go to ErrorReport. False when the callback destroyed or closed
     // this port.

@@ -65,6 +65,10 @@ public:
     TStatusChanged OnRLSDChanged;
     TNotifyEvent OnError;
 
+    // Unterminated text kept in rmTERM mode; far longer than any line, the
+    // oldest bytes beyond it are dropped.
+    static constexpr qsizetype MaxUnterminated = 4096;
+
     // The device path that a port name stands for.
     static QString resolvePortName(const QString& name);
 

@@ -30,7 +30,9 @@ bool TComPort::fire(Callback callback, const Args&... args) {
 TComPort::TComPort(QObject* owner) : QObject(owner) {}
 
 TComPort::~TComPort() {
-    Close();
+    // The owner may be half destroyed already: nothing pending is delivered.
+    if (m_opened)
+        release();
 }
 
 QString TComPort::resolvePortName(const QString& name) {
@@ -76,7 +78,17 @@ void TComPort::Open() {
 void TComPort::Close() {
     if (!m_opened)
         return;
+    // What already arrived is still delivered; its callbacks may close,
+    // reopen or destroy this port, and then there is nothing left to do.
+    const QPointer<TComPort> self(this);
+    const quint64 generation = m_generation;
     m_worker->Stop();
+    if (!self || !m_opened || m_generation != generation)
+        return;
+    release();
+}
+
+void TComPort::release() {
     m_opened = false;
     m_vanished = false;
     m_worker.reset();
@@ -145,8 +157,12 @@ void TComPort::deliver(const QByteArray& data) {
     // One piece per arrival: a second complete piece waits for the next one.
     m_termBuffer += data;
     const qsizetype at = m_terminator.isEmpty() ? -1 : m_termBuffer.indexOf(m_terminator);
-    if (at < 0)
+    if (at < 0) {
+        // Without a terminator the text would grow without end: the oldest goes.
+        if (m_termBuffer.size() > MaxUnterminated)
+            m_termBuffer.remove(0, m_termBuffer.size() - MaxUnterminated);
         return;
+    }
     const QByteArray piece = m_termBuffer.left(at + m_terminator.size());
     m_termBuffer.remove(0, piece.size());
     fire(ReceiveCallBack, piece);

@@ -65,6 +65,10 @@ public:
     TStatusChanged OnRLSDChanged;
     TNotifyEvent OnError;
 
+    // Unterminated text kept in rmTERM mode; far longer than any line, the
+    // oldest bytes beyond it are dropped.
+    static constexpr qsizetype MaxUnterminated = 4096;
+
     // The device path that a port name stands for.
     static QString resolvePortName(const QString& name);
 
@@ -73,6 +77,8 @@ private:
     void dataAvailable(qint64 count);
     void lineStatus(quint32 eventMask, quint32 modemStatus);
     void deliver(const QByteArray& data);
+    // Ends the worker without delivering anything more; raises OnPortClose.
+    void release();
     // Calls a copy of a callback, if set (the callback may replace itself);
     // errors go to ErrorReport. False when the callback destroyed or closed
     // this port.

@@ -28,6 +28,9 @@ TOrbex::TOrbex(QObject* owner)
     : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
+    // A coarse timer may fire 5 % early or late; the loss of a device is
+    // timed from this period.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog, &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
     RestartWatchdog(1);

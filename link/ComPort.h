@@ -23,14 +23,16 @@ class TCommThread;
 // runs on the thread that owns this object (the GUI thread).
 //
 // Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
-// /dev/ttyS{N-1}; a name that begins with "/" is a path.
+// the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
+// that begins with "/" is a path.
 class TComPort : public QObject {
     Q_OBJECT
 public:
     explicit TComPort(QObject* owner = nullptr);
     ~TComPort() override;
 
-    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure.
+    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure,
+    // followed by "\r<hint>" where there is something to do about it.
     void Open();
     void Close();
     void Send(const QByteArray& data);

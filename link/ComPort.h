@@ -40,6 +40,8 @@ public:
     QString Port() const { return m_port; }
     void setPort(const QString& name) { m_port = name; }
     bool Opened() const { return m_opened; }
+    // The open line went away (hang-up); Open or Close starts afresh.
+    bool lineGone() const { return m_vanished; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }

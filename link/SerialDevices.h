@@ -39,6 +39,7 @@ public:
 
     // Sorted by kind and number: ttyACM0, ttyS0, ttyS1, ttyUSB0, ttyUSB2, ttyUSB10.
     QList<SerialDeviceInfo> scan() const;
+    QString devRoot() const { return m_devRoot; }
 
 private:
     std::optional<SerialDeviceInfo> describe(const QString& name) const;

@@ -3,6 +3,8 @@
 #include "CommThread.h"
 #include "Errors.h"
 #include "IntegerText.h"
+#include "PortDiagnosis.h"
+#include "PortMap.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,8 +13,12 @@ namespace {
 
 const QByteArray DefaultTerminator("\r\n");
 
-EComError openFailure(const QString& name, const QString& reason) {
-    return EComError(QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason);
+// The hint, when there is one, follows the reason on a line of its own.
+EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
+    QString message = QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason;
+    if (!hint.isEmpty())
+        message += QChar('\r') + hint;
+    return EComError(message);
 }
 
 } // namespace
@@ -46,6 +52,8 @@ QString TComPort::resolvePortName(const QString& name) {
     const QByteArray mapped = qgetenv(("ORBEX_COM" + number).toLatin1().constData());
     if (!mapped.isEmpty())
         return QString::fromLocal8Bit(mapped);
+    if (const QString path = PortMap::loadDefault().path(number.toInt()); !path.isEmpty())
+        return path;
     return QStringLiteral("/dev/ttyS") + QString::number(number.toLongLong() - 1);
 }
 
@@ -57,9 +65,11 @@ void TComPort::Open() {
         if (m_opened)
             return; // reopened by OnPortClose
     }
-    auto worker = std::make_unique<TCommThread>(resolvePortName(m_port));
+    const QString path = resolvePortName(m_port);
+    auto worker = std::make_unique<TCommThread>(path);
     if (!worker->isOpen())
-        throw openFailure(m_port, worker->openError());
+        throw openFailure(m_port, worker->openError(),
+                          openFailureHint(path, worker->openErrorCode()));
     const QString failure = worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
     if (!failure.isEmpty())
         throw openFailure(m_port, failure);

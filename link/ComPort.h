@@ -23,14 +23,16 @@ class TCommThread;
 // runs on the thread that owns this object (the GUI thread).
 //
 // Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
-// /dev/ttyS{N-1}; a name that begins with "/" is a path.
+// the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
+// that begins with "/" is a path.
 class TComPort : public QObject {
     Q_OBJECT
 public:
     explicit TComPort(QObject* owner = nullptr);
     ~TComPort() override;
 
-    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure.
+    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure,
+    // followed by "\r<hint>" where there is something to do about it.
     void Open();
     void Close();
     void Send(const QByteArray& data);
@@ -38,6 +40,8 @@ public:
     QString Port() const { return m_port; }
     void setPort(const QString& name) { m_port = name; }
     bool Opened() const { return m_opened; }
+    // The open line went away (hang-up); Open or Close starts afresh.
+    bool lineGone() const { return m_vanished; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }

@@ -61,6 +61,7 @@ public:
 
     bool isOpen() const { return m_line.isOpen(); }
     QString openError() const;
+    int openErrorCode() const { return m_openError; } // an errno value
 
     // Applies the line parameters; returns an empty text or what went wrong.
     QString SetLineParams(quint32 baud, quint8 dataBits, TParity parity, TStopBit stopBits);

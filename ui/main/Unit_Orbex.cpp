@@ -40,6 +40,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Conversion_V2 = new TConversion_V2(this);
     buildShell();
     FormCreate();
+    buildPortChoice();
     buildStatusPanel();
     buildImagePages();
     buildSignalPages();

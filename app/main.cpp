@@ -9,17 +9,26 @@
 #include <QCommandLineParser>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ORBEX remote control"));
-    QApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("ORBEX remote control"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "Remote control of an ORBEX scan converter."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     {
-        QCommandLineParser parser;
-        parser.setApplicationDescription(
-            QCoreApplication::translate("main", "Remote control of an ORBEX scan converter."));
-        parser.addHelpOption();
-        parser.addVersionOption();
-        parser.process(app);
+        // --help and --version are answered before any GUI object exists, so
+        // they need no display. Qt's own GUI options are unknown here; the
+        // full check follows once the application object has taken them.
+        const QCoreApplication options(argc, argv);
+        parser.parse(QCoreApplication::arguments());
+        if (parser.isSet(versionOption))
+            parser.showVersion();
+        if (parser.isSet(helpOption))
+            parser.showHelp();
     }
+    QApplication app(argc, argv);
+    parser.process(app);
     ErrorReport::setHandler(showErrorBox);
     // Installed before the port opens; a signal that arrives before the loop
     // runs waits in the pipe until it does.

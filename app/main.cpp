@@ -24,27 +24,36 @@ bool enterUserSettingsFolder() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("ORBEX remote control"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("main", "Remote control of an ORBEX scan converter."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption userSettings(
+        QStringLiteral("user-settings"),
+        QCoreApplication::translate("main", "Keep Orbex.ini and the console's settings in "
+                                            "$XDG_CONFIG_HOME/orbex-remote/, as the desktop "
+                                            "menu entry does, instead of the current folder."));
+    parser.addOption(userSettings);
+    {
+        // --help and --version are answered before any GUI object exists, so
+        // they need no display. Qt's own GUI options are unknown here; the
+        // full check follows once the application object has taken them.
+        const QCoreApplication options(argc, argv);
+        parser.parse(QCoreApplication::arguments());
+        if (parser.isSet(versionOption))
+            parser.showVersion();
+        if (parser.isSet(helpOption))
+            parser.showHelp();
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ORBEX remote control"));
-    QApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
     // Lets the desktop match the window with its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("orbex-remote"));
-    {
-        QCommandLineParser parser;
-        parser.setApplicationDescription(
-            QCoreApplication::translate("main", "Remote control of an ORBEX scan converter."));
-        parser.addHelpOption();
-        parser.addVersionOption();
-        const QCommandLineOption userSettings(
-            QStringLiteral("user-settings"),
-            QCoreApplication::translate("main", "Keep Orbex.ini and the console's settings in "
-                                                "$XDG_CONFIG_HOME/orbex-remote/, as the desktop "
-                                                "menu entry does, instead of the current folder."));
-        parser.addOption(userSettings);
-        parser.process(app);
-        if (parser.isSet(userSettings) && !enterUserSettingsFolder())
-            return 1;
-    }
+    parser.process(app);
+    if (parser.isSet(userSettings) && !enterUserSettingsFolder())
+        return 1;
     ErrorReport::setHandler(showErrorBox);
     // Installed before the port opens; a signal that arrives before the loop
     // runs waits in the pipe until it does.

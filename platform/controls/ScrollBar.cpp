@@ -66,12 +66,21 @@ void TScrollBar::actionTriggered(int action) {
 }
 
 void TScrollBar::mousePressEvent(QMouseEvent* event) {
+    // Only the left button acts: a middle click would jump the thumb.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     m_mouseAction = false;
     m_thumbDown = false;
     QScrollBar::mousePressEvent(event);
 }
 
 void TScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     QScrollBar::mouseReleaseEvent(event);
     if (event->buttons() != Qt::NoButton || !m_mouseAction)
         return;

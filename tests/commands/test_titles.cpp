@@ -78,6 +78,19 @@ TEST_F(TitleTick, AKnownDeviceSettlesAtTheNextTickAndTitlesAreWrittenOnce) {
     EXPECT_EQ(aboutTitles.count(), 0);
 }
 
+// The About button's hint is the About item's caption as it now stands, also
+// when the device answered before the first title tick.
+TEST_F(TitleTick, TheAboutButtonHintFollowsTheMenuCaption) {
+    form->UpdateToolHints(); // as at startup
+    reply("DEV64");
+    EXPECT_EQ(form->ToolButton_About->toolTip(), "About  Veltrane ...");
+    tick();
+    EXPECT_EQ(form->ToolButton_About->toolTip(), "About Orbex Alpha ...");
+    reply("DEV0");
+    tick();
+    EXPECT_EQ(form->ToolButton_About->toolTip(), "About Orbex Beta ...");
+}
+
 TEST_F(TitleTick, TypeSixtyFiveShowsDeltaAndSilenceResumesTheAlternation) {
     reply("DEV65");
     EXPECT_EQ(tick().window, "Orbex Delta");

@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "LockedDirectory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,17 @@ TEST_F(ConsoleTest, ClosingWritesTheFiftyTwoLines) {
     console().show();
     EXPECT_TRUE(console().close());
     EXPECT_TRUE(console().isHidden());
+    EXPECT_EQ(readAll(settingsPath()), designFile());
+}
+
+// A directory that takes no new files: the file is written in place.
+TEST_F(ConsoleTest, AReadOnlyDirectoryWithAWritableFileStillSaves) {
+    console().show();
+    writeAll(settingsPath(), "desc1=before\r\n");
+    const LockedDirectory directory(settingsPath());
+    if (!directory.locked())
+        GTEST_SKIP() << "this file system cannot refuse new files here";
+    console().close();
     EXPECT_EQ(readAll(settingsPath()), designFile());
 }
 

@@ -6,6 +6,7 @@
 #include "Wait.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -198,6 +200,31 @@ TEST_P(OutputRatePicks, SendTheRateEvenWhenAlreadyShown) {
 INSTANTIATE_TEST_SUITE_P(Table, OutputRatePicks,
                          ::testing::Values(PickCase{"internal1", "0GR"},
                                            PickCase{"genlock1", "1GR"}));
+
+// The wheel changes the output standard only while the list has the focus.
+TEST_F(PagesFixture, TheWheelOverTheOutputStandardActsOnlyWithFocus) {
+    QComboBox* combo = form->ComboBox_OFMT;
+    showPageOf(combo);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->PageControl1->setFocus();
+    const QPointF centre = QRectF(combo->rect()).center();
+    const auto turn = [&] {
+        QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    turn();
+    EXPECT_FALSE(combo->hasFocus());
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(sent, Bytes{});
+
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(sent, Bytes{"1F"});
+}
 
 TEST_F(PagesFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
     QComboBox* combo = form->ComboBox_OFMT;

@@ -79,6 +79,20 @@ TEST_F(ScrollBarTest, DragTracksEveryMoveThenPositionAndEndAtTheRelease) {
     EXPECT_EQ(calls[tracks + 1], (ScrollCall{scEndScroll, final}));
 }
 
+// Only the left button acts; the middle and right buttons neither jump the
+// thumb nor raise anything, on any part of the bar.
+TEST_F(ScrollBarTest, OtherButtonsThanTheLeftDoNothing) {
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton})
+        for (const QStyle::SubControl part :
+             {QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarSlider,
+              QStyle::SC_ScrollBarAddLine}) {
+            QTest::mouseClick(bar, button, Qt::NoModifier,
+                              ScrollBarDriver::partRect(bar, part).center());
+            EXPECT_EQ(bar->Position(), 128) << int(button) << " on " << int(part);
+        }
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(ScrollBarTest, ThePositionTheHandlerLeavesIsTaken) {
     bar->OnScroll = [](QObject*, TScrollCode code, int& pos) {
         if (code != scEndScroll)

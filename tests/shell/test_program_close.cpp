@@ -82,12 +82,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramClose,
                                                      "com10\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramOptions, VersionComesFromTheBuild) {
+// --version and --help are answered without a display: no platform plugin,
+// no X server, no window object.
+struct OptionCase {
+    const char* option;
+    QByteArray outputStart;
+};
+
+class ProgramOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ProgramOptions, AnsweredWithoutADisplay) {
     QProcess remote;
-    remote.start(remoteProgram(), {QStringLiteral("--version")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    remote.setProcessEnvironment(env);
+    remote.start(remoteProgram(), {QString::fromLatin1(GetParam().option)});
     ASSERT_TRUE(remote.waitForFinished(20000));
+    EXPECT_EQ(remote.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(remote.exitCode(), 0);
-    EXPECT_EQ(remote.readAllStandardOutput().trimmed(), "ORBEX remote control 1.04.00.00");
+    EXPECT_TRUE(remote.readAllStandardOutput().startsWith(GetParam().outputStart));
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ProgramOptions,
+                         ::testing::Values(OptionCase{"--version",
+                                                      "ORBEX remote control 1.04.00.00\n"},
+                                           OptionCase{"--help", "Usage: "}),
+                         [](const auto& info) { return std::string(info.param.option + 2); });
 
 } // namespace

@@ -1,5 +1,6 @@
 // "Orbex.ini" and the choice of port: what startup selects, what closing
 // writes, and what the caption, the check marks and status panel 2 show.
+#include "LockedDirectory.h"
 #include "Orbex_d.h"
 #include "ShellFixture.h"
 
@@ -132,6 +133,18 @@ TEST_F(ShellFixture, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(readIni(), "com4\r\n");
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{Ini});
+}
+
+// A working directory that takes no new files: the file is written in place.
+TEST_F(ShellFixture, AReadOnlyDirectoryWithAWritableFileStillSaves) {
+    writeIni("com4\r\n");
+    TForm1& f = createForm();
+    f.COM6Click();
+    const LockedDirectory directory(Ini);
+    if (!directory.locked())
+        GTEST_SKIP() << "this file system cannot refuse new files here";
+    f.close();
+    EXPECT_EQ(readIni(), "com6\r\n");
 }
 
 TEST_F(ShellFixture, ClosingReplacesAnEarlierFileWithOneLine) {

@@ -289,11 +289,13 @@ TEST_F(ShellFixture, BeforeTheFirstTypeChangeEverythingIsShown) {
     EXPECT_FALSE(f.Label_GLKACT->isHidden());
 }
 
-TEST_F(ShellFixture, ATypeChangeRefreshesTheToolHints) {
+// The About button's hint takes each new caption of its item at once, without
+// waiting for a device-type change.
+TEST_F(ShellFixture, TheAboutHintTakesEachNewCaption) {
     TForm1& f = createForm();
     EXPECT_EQ(f.ToolButton_About->toolTip(), "About  Veltrane ...");
     f.AboutQM40->setText(QStringLiteral("About Orbex && Co ..."));
-    EXPECT_EQ(f.ToolButton_About->toolTip(), "About  Veltrane ...");
+    EXPECT_EQ(f.ToolButton_About->toolTip(), "About Orbex  Co ...");
     f.Orbex_D->ReceiveData("DEV64\r\n");
     EXPECT_EQ(f.ToolButton_About->toolTip(), "About Orbex  Co ...");
 }

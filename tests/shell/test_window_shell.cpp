@@ -242,14 +242,14 @@ QMessageBox* openErrorBox() {
 // and further errors are counted in the box instead of opening more boxes.
 TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
     ErrorReport::setHandler(showErrorBox);
-    // A box that a fault left open must not hang the test.
+    // Boxes that a fault leaves open, or opens inside a handler, must not hang
+    // the test: they are closed now and then, later than this test needs.
     QTimer unblock;
-    unblock.setSingleShot(true);
     QObject::connect(&unblock, &QTimer::timeout, [] {
         if (QMessageBox* box = openErrorBox())
             box->close();
     });
-    unblock.start(20000);
+    unblock.start(15000);
     TForm1& f = createForm();
     Pty& device = *ports[0];
     device.write("DEV64\r\n");

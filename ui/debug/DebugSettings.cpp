@@ -29,7 +29,10 @@ QString value(const QStringList& lines, const QString& name) {
 
 bool write(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A directory that takes no new file: written in place. Unbuffered, as
+    // Qt takes that fallback reliably only for an unbuffered open.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     for (const QString& line : lines)
         file.write(Cp1252::encode(line) + "\r\n");

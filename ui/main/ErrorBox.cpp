@@ -35,10 +35,12 @@ void showPending() {
     errors.queued = false;
     auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
                                 errors.first, QMessageBox::Ok, QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setInformativeText(moreErrorsText(errors));
-    QObject::connect(box, &QMessageBox::finished, [] { pending() = {}; });
+    QObject::connect(box, &QMessageBox::finished, box, [box] {
+        pending() = {};
+        box->deleteLater();
+    });
     errors.box = box;
     box->show(); // modal without a nested event loop: nothing waits for the user
 }

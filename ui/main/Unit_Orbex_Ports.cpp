@@ -237,6 +237,7 @@ void TForm1::go_go_debug() {
 
 // Writes the checked port. The file is written aside and then put in place,
 // so a failed write leaves the previous file whole; the window closes anyway.
+// Where the directory takes no new file, the file is written in place.
 // Unbuffered, so that a short write shows at write() and nothing is committed.
 void TForm1::FormClose() {
     QByteArray lines;
@@ -244,6 +245,7 @@ void TForm1::FormClose() {
         if (COMItems[i]->isChecked())
             lines += QByteArray(PortItems[i].settingsName) + "\r\n";
     QSaveFile file(SettingsFile);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(lines) != lines.size() || !file.commit())
         qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(file.errorString()));

@@ -7,6 +7,7 @@
 #include "RadioGroup.h"
 #include "SmallCombo.h"
 #include "UnitRR_UTILS.h"
+#include "WheelWithFocus.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -53,6 +54,7 @@ void TForm1::buildSignalPages() {
                              QStringLiteral("PAL         (50      Hz)"),
                              QStringLiteral("NTSC  J  (59,94 Hz)")});
     ComboBox_OFMT->setCurrentIndex(0);
+    WheelWithFocus::install(ComboBox_OFMT);
 
     Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
                          QRect(96, 54, 161, 16));

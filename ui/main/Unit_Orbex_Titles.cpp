@@ -38,6 +38,8 @@ void TForm1::buildTitles() {
     ModelMenuNames = {tr("Orbex Alpha"), tr("Orbex Beta")};
 
     connect(AboutQM40, &QAction::triggered, this, guardedSlot(this, &TForm1::AboutQM40Click));
+    // The title tick rewrites the item's caption; its button's hint follows.
+    connect(AboutQM40, &QAction::changed, this, guardedSlot(this, &TForm1::UpdateToolHints));
     // Shown pressed while the About window shows.
     ToolButton_About->setCheckable(true);
 

@@ -6,6 +6,7 @@
 #include "Wait.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,6 +117,34 @@ TEST_F(PagesFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
     reply("DEV64"); // a model with YUV output: the cover goes
     EXPECT_TRUE(form->Panel_CacheOutYUV->isHidden());
     clickWhereYuvIs(form);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 0);
+    EXPECT_EQ(sent, Bytes{"0e"});
+}
+
+// The covered choice is out of reach of the keyboard too: neither the focus
+// chain nor the group's arrow keys pick it. Once uncovered, Up picks it.
+TEST_F(PagesFixture, TheCoveredYuvChoiceTakesNeitherFocusNorKeys) {
+    showPageOf(form->RadioGroup_signal_sortie);
+    reply("OSIG1");
+    sent.clear();
+    QRadioButton* yuv = form->RadioGroup_signal_sortie->button(0);
+    QRadioButton* rgbs = form->RadioGroup_signal_sortie->button(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    rgbs->setFocus();
+    ASSERT_TRUE(rgbs->hasFocus());
+    QTest::keyClick(rgbs, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 1);
+    EXPECT_EQ(sent, Bytes{});
+    yuv->setFocus();
+    EXPECT_FALSE(yuv->hasFocus());
+    QTest::keyClick(rgbs, Qt::Key_Backtab);
+    EXPECT_FALSE(yuv->hasFocus());
+
+    reply("DEV64");
+    rgbs->setFocus();
+    QTest::keyClick(rgbs, Qt::Key_Up);
     EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 0);
     EXPECT_EQ(sent, Bytes{"0e"});
 }

@@ -266,6 +266,16 @@ TEST_F(PagesFixture, TheStatusBoxKeepsItsWidthAndThePagesTheirPlace) {
             << label->objectName().toStdString();
 }
 
+// Each page keeps room for the controls it holds, and no more: the room of
+// the image page is that of its sub-pages' tab control, whatever lies inside.
+TEST_F(PagesFixture, ThePagesKeepRoomForWhatTheyHoldAndNoMore) {
+    const QRect subPages = form->PageControl_image->geometry();
+    EXPECT_EQ(form->TabSheet_Image->minimumSize(),
+              QSize(subPages.right() + 1, subPages.bottom() + 1));
+    const QRect sogGroup = form->GroupBox3->geometry();
+    EXPECT_EQ(form->TabSheet_Input->minimumWidth(), sogGroup.right() + 1);
+}
+
 // A status bar panel keeps its whole text, shows it shortened in the middle
 // when it is too long, and offers the whole text as its tooltip.
 struct PanelText {

@@ -6,15 +6,19 @@ namespace {
 
 constexpr int BoxBottomMargin = 4; // below a box's last row, above its frame
 
-// Where the page's controls lie. Plain container widgets (panels that hold
-// controls, covers) count by what they hold, not by their own rectangle,
-// which may reach past the page on purpose.
-QRect controlsRect(QWidget* page) {
+// Where the controls of `holder` lie, offset by `origin`. Plain container
+// widgets (panels that hold controls) count by what they hold, not by their
+// own rectangle, which may reach past the page on purpose; any other control
+// counts by its rectangle, which holds its own parts.
+QRect controlsRect(const QWidget* holder, QPoint origin = {}) {
     QRect area;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->isHidden() || w->metaObject() == &QWidget::staticMetaObject)
+    for (const QWidget* w : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isHidden())
             continue;
-        area |= QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+        if (w->metaObject() == &QWidget::staticMetaObject)
+            area |= controlsRect(w, origin + w->pos());
+        else
+            area |= w->geometry().translated(origin);
     }
     return area;
 }

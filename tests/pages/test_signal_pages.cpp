@@ -180,6 +180,24 @@ TEST_F(PagesFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
     EXPECT_FALSE(form->genlock1->isVisible());
 }
 
+// With the output signal choice hidden, the cover is not a strip of another
+// colour: it shows the page as it is around it.
+TEST_F(PagesFixture, WithoutADeviceTheCoverLooksLikeThePage) {
+    reply("DEV65");
+    reply("DEV0");
+    showPageOf(form->Panel_CacheOutYUV);
+    QApplication::processEvents();
+    QWidget* pages = form->PageControl1;
+    const QImage shot = pages->grab().toImage();
+    const QRect cover(form->Panel_CacheOutYUV->mapTo(pages, QPoint(0, 0)),
+                      form->Panel_CacheOutYUV->size());
+    ASSERT_FALSE(cover.isEmpty());
+    const QColor page = shot.pixelColor(cover.left() - 6, cover.center().y());
+    for (int x = cover.left(); x <= cover.right(); x += 4)
+        for (int y = cover.top(); y <= cover.bottom(); y += 3)
+            EXPECT_EQ(shot.pixelColor(x, y), page) << x << "," << y;
+}
+
 // Output rate replies: the item shown, and nothing sent.
 struct RateCase {
     const char* line;

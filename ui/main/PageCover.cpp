@@ -46,7 +46,8 @@ void PageCover::followCovered() {
 }
 
 // The page itself paints nothing: what shows through it is the tab control's
-// pane (or the window). That is drawn here, without any of the controls.
+// pane (or the window). That is drawn here, without any of the controls, and
+// over it the box that holds the covered control, if shown, without its items.
 void PageCover::paintEvent(QPaintEvent*) {
     QWidget* backdrop = parentWidget();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
@@ -61,6 +62,11 @@ void PageCover::paintEvent(QPaintEvent*) {
         const QPoint origin = mapTo(backdrop, QPoint(0, 0));
         backdrop->render(&patch, QPoint(0, 0), QRegion(QRect(origin, size())),
                          QWidget::DrawWindowBackground);
+    }
+    QWidget* holder = m_covered ? m_covered->parentWidget() : nullptr;
+    if (holder && holder != parentWidget() && holder->isVisible()) {
+        const QPoint origin = mapTo(window(), QPoint(0, 0)) - holder->mapTo(window(), QPoint(0, 0));
+        holder->render(&patch, QPoint(0, 0), QRegion(QRect(origin, size())), {});
     }
     QPainter(this).drawPixmap(0, 0, patch);
 }

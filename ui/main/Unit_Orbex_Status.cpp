@@ -53,6 +53,7 @@ QLabel* addStatusLabel(QLayout* layout, const char* name, const QString& caption
     layout->addWidget(label);
     return label;
 }
+
 // The longest texts the value labels show with a device in its range: every
 // table text with its prefix, and frequencies of up to FrequencyDigits digits.
 // Longer ones (measurement values past any real signal) are shortened.

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Takes docs/main-window.png: the main window connected to the emulator, on a
-# private Xvfb. Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
+# Takes docs/main-window.png (the main window connected to the emulator, on
+# its Input page) and docs/page-*.png (each other page and image sub-page), on
+# a private Xvfb. Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)
 set -eu
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
-out=$(pwd)/docs/main-window.png
-mkdir -p docs
+docs=$(pwd)/docs
+mkdir -p "$docs"
 
 if [ -z "${ORBEX_SHOT_INNER:-}" ]; then
     ORBEX_SHOT_INNER=1 exec tests/shell/with-xvfb.sh "$0" "$build"
@@ -25,7 +26,22 @@ remote=$!
 sleep 6
 window=$(xdotool search --sync --onlyvisible --pid "$remote" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
-import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+shoot() {
+    import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+        "$docs/$1.png"
+    echo "Wrote $docs/$1.png"
+}
+# Clicks a tab, at its place in the window with the DejaVu Sans of Debian 12
+# (a click on a tab sends nothing to the device).
+tab() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.7
+}
+shoot main-window
+tab 327 78 && shoot page-output
+tab 391 78 && shoot page-image-position
+tab 357 216 && shoot page-image-anti-flicker
+tab 431 216 && shoot page-image-color
+tab 459 78 && shoot page-genlock
 kill -TERM "$remote"
 wait "$remote"
-echo "Wrote $out"

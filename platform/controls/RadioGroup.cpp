@@ -1,6 +1,8 @@
 #include "RadioGroup.h"
 
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
@@ -55,18 +57,35 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     arrangeButtons();
 }
 
+// The rows' span: below the caption and inside the frame the style draws,
+// which may lie lower than the caption's baseline.
+std::pair<int, int> TRadioGroup::itemRows() const {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect inside =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const int top = qMax(fontMetrics().height() + 1, inside.top());
+    return {top, qMin(height() - 4, inside.bottom() + 1) - top};
+}
+
 // Items fill the columns top to bottom, then left to right, in cells of equal
-// size below the caption.
+// size. A group too low for its items at their type's height grows.
 void TRadioGroup::arrangeButtons() {
     if (m_buttons.isEmpty())
         return;
     const int count = static_cast<int>(m_buttons.size());
     const int perColumn = (count + m_columns - 1) / m_columns;
-    const int textHeight = fontMetrics().height();
+    int itemHeight = 0;
+    for (const QRadioButton* button : std::as_const(m_buttons))
+        itemHeight = qMax(itemHeight, button->sizeHint().height());
+    auto [contentTop, free] = itemRows();
+    if (free < perColumn * itemHeight) {
+        resize(width(), height() + perColumn * itemHeight - free);
+        std::tie(contentTop, free) = itemRows();
+    }
     const int cellWidth = (width() - 10) / m_columns;
-    const int free = height() - textHeight - 5;
     const int cellHeight = free / perColumn;
-    const int top = textHeight + 1 + (free % perColumn) / 2;
+    const int top = contentTop + (free % perColumn) / 2;
     for (int i = 0; i < count; ++i)
         m_buttons[i]->setGeometry((i / perColumn) * cellWidth + 8,
                                   (i % perColumn) * cellHeight + top, cellWidth, cellHeight);

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
+#include <utility>
 
 class QRadioButton;
 
@@ -40,6 +41,7 @@ protected:
 private:
     void buttonChecked(int index);
     void arrangeButtons();
+    std::pair<int, int> itemRows() const; // top and height of the items' rows
 
     QStringList m_items;
     QList<QRadioButton*> m_buttons;

@@ -122,6 +122,34 @@ TEST_F(PagesFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
     EXPECT_EQ(sent, Bytes{"0e"});
 }
 
+// The covered choice is out of reach of the keyboard too: neither the focus
+// chain nor the group's arrow keys pick it. Once uncovered, Up picks it.
+TEST_F(PagesFixture, TheCoveredYuvChoiceTakesNeitherFocusNorKeys) {
+    showPageOf(form->RadioGroup_signal_sortie);
+    reply("OSIG1");
+    sent.clear();
+    QRadioButton* yuv = form->RadioGroup_signal_sortie->button(0);
+    QRadioButton* rgbs = form->RadioGroup_signal_sortie->button(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    rgbs->setFocus();
+    ASSERT_TRUE(rgbs->hasFocus());
+    QTest::keyClick(rgbs, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 1);
+    EXPECT_EQ(sent, Bytes{});
+    yuv->setFocus();
+    EXPECT_FALSE(yuv->hasFocus());
+    QTest::keyClick(rgbs, Qt::Key_Backtab);
+    EXPECT_FALSE(yuv->hasFocus());
+
+    reply("DEV64");
+    rgbs->setFocus();
+    QTest::keyClick(rgbs, Qt::Key_Up);
+    EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 0);
+    EXPECT_EQ(sent, Bytes{"0e"});
+}
+
 // The model's optional controls of these pages, by device type reply.
 struct ModelCase {
     const char* line;
@@ -151,6 +179,24 @@ TEST_F(PagesFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
     EXPECT_TRUE(form->RadioGroup_signal_sortie->isHidden());
     EXPECT_FALSE(form->Panel_CacheOutYUV->isHidden());
     EXPECT_FALSE(form->genlock1->isVisible());
+}
+
+// With the output signal choice hidden, the cover is not a strip of another
+// colour: it shows the page as it is around it.
+TEST_F(PagesFixture, WithoutADeviceTheCoverLooksLikeThePage) {
+    reply("DEV65");
+    reply("DEV0");
+    showPageOf(form->Panel_CacheOutYUV);
+    QApplication::processEvents();
+    QWidget* pages = form->PageControl1;
+    const QImage shot = pages->grab().toImage();
+    const QRect cover(form->Panel_CacheOutYUV->mapTo(pages, QPoint(0, 0)),
+                      form->Panel_CacheOutYUV->size());
+    ASSERT_FALSE(cover.isEmpty());
+    const QColor page = shot.pixelColor(cover.left() - 6, cover.center().y());
+    for (int x = cover.left(); x <= cover.right(); x += 4)
+        for (int y = cover.top(); y <= cover.bottom(); y += 3)
+            EXPECT_EQ(shot.pixelColor(x, y), page) << x << "," << y;
 }
 
 // Output rate replies: the item shown, and nothing sent.

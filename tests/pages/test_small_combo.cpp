@@ -248,6 +248,47 @@ TEST(SmallBitBtn, TheArrowIsADownwardTriangleAtTheCentre) {
     }
 }
 
+struct FrameCase {
+    int frameWidth;
+    bool pressed;
+};
+
+class SmallBitBtnFrame : public ::testing::TestWithParam<FrameCase> {};
+
+// The raised frame covers the outline: its outer ring sits on the control's
+// edge. A pressed button is flat, outlined in black.
+TEST_P(SmallBitBtnFrame, TheRaisedFrameCoversTheOutline) {
+    const FrameCase c = GetParam();
+    TSmallBitBtn button;
+    button.resize(17, 17);
+    button.setFrameWidth(c.frameWidth);
+    if (c.pressed)
+        button.setPressed(true);
+    const QImage image = button.grab().toImage();
+    // As the 8-bit image holds them.
+    const auto shade = [&](QPalette::ColorRole role) {
+        return QColor(button.palette().color(role).rgb());
+    };
+    const QColor light = shade(QPalette::Light);
+    const QColor dark = shade(QPalette::Dark);
+    const QColor face = shade(QPalette::Button);
+    for (int ring = 0; ring < 3; ++ring) {
+        const int near = ring;
+        const int far = 16 - ring;
+        const bool framed = !c.pressed && ring < c.frameWidth;
+        const QColor topLeft = framed ? light : ring == 0 ? QColor(Qt::black) : face;
+        const QColor bottomRight = framed ? dark : ring == 0 ? QColor(Qt::black) : face;
+        EXPECT_EQ(image.pixelColor(near, 4), topLeft) << "left, ring " << ring;
+        EXPECT_EQ(image.pixelColor(4, near), topLeft) << "top, ring " << ring;
+        EXPECT_EQ(image.pixelColor(far, 4), bottomRight) << "right, ring " << ring;
+        EXPECT_EQ(image.pixelColor(4, far), bottomRight) << "bottom, ring " << ring;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmallBitBtnFrame,
+                         ::testing::Values(FrameCase{2, false}, FrameCase{1, false},
+                                           FrameCase{2, true}));
+
 TEST(SmallBitBtn, AClickCallsTheDropCallbackAndLeavesItUnpressed) {
     TSmallBitBtn button;
     button.resize(17, 17);

@@ -65,8 +65,9 @@ void TSmallBitBtn::paintEvent(QPaintEvent*) {
         p.drawRect(box);
     };
     fillBox();
+    // The raised frame lies over the outline: its outer ring is the outline's pixels.
     if (!m_pressed)
-        frame3D(p, box, palette().color(QPalette::Light), palette().color(QPalette::Dark),
+        frame3D(p, rect(), palette().color(QPalette::Light), palette().color(QPalette::Dark),
                 m_frameWidth);
     else
         fillBox(); // a pressed button is flat

@@ -23,3 +23,18 @@ inline TLMDRadioButton* addRadioButton(QWidget* parent, const char* name, const 
                                        const QRect& geometry) {
     return place(new TLMDRadioButton(caption, parent), name, geometry);
 }
+
+class QTabWidget;
+
+// Pages whose controls are placed by hand: each page is given the room its
+// controls take as its least size, so the tab control (and the window around
+// it) never cuts them off whatever its tab bar's height; a tab control placed
+// by hand itself grows to that room.
+void keepPagesInView(QTabWidget* pages);
+
+// Widens the controls of one row, left to right, to what their texts need
+// (and makes them as high as their type needs).
+// Each keeps its place unless the one before it now reaches it; then it
+// follows at `gap`. A group box around them grows, if need be, to keep `gap`
+// at the end and to hold them.
+void fitRow(const QList<QWidget*>& row, int gap = 8);

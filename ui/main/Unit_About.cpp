@@ -74,6 +74,7 @@ void TForm_About::buildDeviceGroup() {
     QFont versionFont = label_verupd->font();
     versionFont.setPixelSize(13);
     label_verupd->setFont(versionFont);
+    label_verupd->resize(label_verupd->width(), label_verupd->sizeHint().height());
 
     Label_Output_SDI = placedLabel(tr("- SDI"), GroupBox2, 12, 46);
     Label_Output_SDI->setEnabled(false);

@@ -1,8 +1,10 @@
 #include "Unit_Orbex.h"
 
 #include "Conversion_V2.h"
+#include "ElidedLabel.h"
 #include "Errors.h"
 #include "Orbex_d.h"
+#include "PageBuilders.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -46,6 +48,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
+    // The image sub-pages first: their room is part of the image page's.
+    keepPagesInView(PageControl_image);
+    keepPagesInView(PageControl1);
 }
 
 TForm1::~TForm1() = default;
@@ -210,7 +215,8 @@ void TForm1::FormCreate() {
 
 void TForm1::CreateStatusPanels() {
     for (int i = 0; i < int(PanelWidths.size()); ++i) {
-        auto* panel = new QLabel(StatusBar);
+        // A text longer than its panel (a long port path) is shortened in the middle.
+        auto* panel = new ElidedLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFixedWidth(PanelWidths[i]);
         StatusBar->addWidget(panel);

@@ -127,10 +127,15 @@ QString levelText(TConversion_V2* conversion, const LevelScale& scale, int value
     return caption;
 }
 
-constexpr int CaptionHeight = 16;
+// The value label's text for a device value.
+QString valueText(const TForm1& form, const BoundBarRow& row, int value) {
+    return row.scale ? levelText(form.Conversion_V2, *row.scale, value) : (form.*row.text)(value);
+}
+
+constexpr int CaptionHeight = 16; // at least; more when the type needs it
 constexpr int CaptionGap = 2;
 constexpr int ValueGap = 8;
-constexpr int ValueWidth = 64;
+constexpr int ValueMargin = 4;
 
 } // namespace
 
@@ -151,14 +156,20 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
 
         auto* caption = new QLabel(tr(row.caption), page);
         caption->adjustSize();
+        const int captionHeight = qMax(CaptionHeight, caption->height());
         const int captionTop = row.orientation == Qt::Horizontal
                                    ? row.top + row.height + CaptionGap
-                                   : row.top - CaptionHeight - CaptionGap;
-        caption->setGeometry(row.left, captionTop, caption->width(), CaptionHeight);
+                                   : row.top - captionHeight - CaptionGap;
+        caption->setGeometry(row.left, captionTop, caption->width(), captionHeight);
         auto* value = new QLabel(QStringLiteral("...."), page);
         value->setObjectName(QLatin1String(row.labelName));
-        value->setGeometry(caption->geometry().right() + ValueGap, captionTop, ValueWidth,
-                           CaptionHeight);
+        // As wide as the widest value it shows: those of the range's ends.
+        const QFontMetrics metrics = value->fontMetrics();
+        int valueWidth = metrics.horizontalAdvance(value->text());
+        for (int end : {0, row.max})
+            valueWidth = qMax(valueWidth, metrics.horizontalAdvance(valueText(*this, row, end)));
+        value->setGeometry(caption->geometry().right() + ValueGap, captionTop,
+                           valueWidth + ValueMargin, captionHeight);
         this->*row.label = value;
 
         bar->OnScroll = [this, scroll = row.scroll](QObject* sender, TScrollCode code, int& pos) {
@@ -183,7 +194,5 @@ void TForm1::boundBarChange(TScrollBar* TForm1::*bar) {
     const int value = checkedInt(Orbex_D->value(row.parameter));
     if ((this->*bar)->Tag() == 0)
         (this->*bar)->setPosition(value);
-    (this->*row.label)
-        ->setText(row.scale ? levelText(Conversion_V2, *row.scale, value)
-                            : (this->*row.text)(value));
+    (this->*row.label)->setText(valueText(*this, row, value));
 }

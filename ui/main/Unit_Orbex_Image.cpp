@@ -31,6 +31,8 @@ void TForm1::buildImagePages() {
     LMDRadioButton14 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton14", tr("Zoom"),
                                       QRect(12, 68, 100, 20));
     LMDRadioButton12->setChecked(true);
+    for (QWidget* choice : {LMDRadioButton12, LMDRadioButton13, LMDRadioButton14})
+        fitRow({choice});
 
     const auto addButton = [this](const char* name, const QString& caption, int top) {
         return place(new QPushButton(caption, TabSheet_Image), name, QRect(248, top, 89, 25));
@@ -58,11 +60,22 @@ void TForm1::buildImagePages() {
     createBoundBars(&TForm1::Panel1);
     createBoundBars(&TForm1::Panel2);
     createBoundBars(&TForm1::TabSheet_color);
+    // At their design places the captions above the vertical bars would start
+    // a few pixels above the page: the panels come down as far as needed, and
+    // grow to hold what their type makes wider.
+    for (QWidget* panel : {Panel1, Panel2}) {
+        const QRect held = panel->childrenRect();
+        const int above = panel->y() + held.top();
+        if (above < 0)
+            panel->move(panel->x(), panel->y() - above);
+        panel->resize(panel->size().expandedTo(QSize(held.right() + 1, held.bottom() + 1)));
+    }
 
     auto* flickerCaption = new QLabel(tr("Anti-Flicker Level :"), TabSheet_mode);
     flickerCaption->setGeometry(88, 8, 110, 16);
     Label_lvlantiflick = place(new QLabel(QStringLiteral("0."), TabSheet_mode),
                                "Label_lvlantiflick", QRect(204, 8, 40, 16));
+    fitRow({flickerCaption, Label_lvlantiflick}, 6);
     ScrollBar14 =
         place(new TScrollBar(Qt::Horizontal, TabSheet_mode), "ScrollBar14", QRect(88, 32, 161, 25));
     ScrollBar14->setMax(7);
@@ -73,6 +86,7 @@ void TForm1::buildImagePages() {
         GroupBox6, "LMDRadioButton_Horizontalsmooth_on", tr("On"), QRect(12, 22, 60, 20));
     LMDRadioButton_Horizontalsmooth_off = addRadioButton(
         GroupBox6, "LMDRadioButton_Horizontalsmooth_off", tr("Off"), QRect(88, 22, 60, 20));
+    fitRow({LMDRadioButton_Horizontalsmooth_on, LMDRadioButton_Horizontalsmooth_off});
 
     // Handlers are attached once the start states are set, so that setting
     // them sends nothing.

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
+#include "PageCover.h"
 #include "RadioGroup.h"
 #include "SmallCombo.h"
 #include "UnitRR_UTILS.h"
@@ -41,14 +42,17 @@ void TForm1::buildSignalPages() {
     LMDRadioButton1 =
         addRadioButton(GroupBox2, "LMDRadioButton1", tr("Hi-Z"), QRect(88, 18, 60, 18));
     LMDRadioButton1->setChecked(true);
+    fitRow({LMDRadioButton2, LMDRadioButton1});
     GroupBox3 = addGroupBox(TabSheet_Input, "GroupBox3", tr("SOG Input"), QRect(184, 152, 161, 41));
     LMDRadioButton3 = addRadioButton(GroupBox3, "LMDRadioButton3", tr("Yes"), QRect(8, 18, 64, 18));
     LMDRadioButton4 = addRadioButton(GroupBox3, "LMDRadioButton4", tr("No"), QRect(88, 18, 64, 18));
     LMDRadioButton3->setChecked(true);
+    fitRow({LMDRadioButton3, LMDRadioButton4});
 
     // Output.
     auto* standardCaption = new QLabel(tr("Output Standard"), TabSheet_Output);
     standardCaption->setGeometry(96, 6, 161, 16);
+    fitRow({standardCaption});
     ComboBox_OFMT = place(new QComboBox(TabSheet_Output), "ComboBox_OFMT", QRect(96, 24, 161, 21));
     ComboBox_OFMT->addItems({QStringLiteral("NTSC      (59,94 Hz)"),
                              QStringLiteral("PAL         (50      Hz)"),
@@ -58,6 +62,7 @@ void TForm1::buildSignalPages() {
 
     Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
                          QRect(96, 54, 161, 16));
+    fitRow({Label_GLKREQ});
     PopupMenu_GLKREQ = new QMenu(this);
     PopupMenu_GLKREQ->setObjectName(QStringLiteral("PopupMenu_GLKREQ"));
     internal1 = PopupMenu_GLKREQ->addAction(tr("internal"));
@@ -70,11 +75,12 @@ void TForm1::buildSignalPages() {
 
     RadioGroup_signal_sortie =
         addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", tr("RGB/YUV Output"),
-                      QRect(96, 104, 161, 65), 1, {tr("YUV"), tr("RGBs"), tr("RGsB")});
+                      QRect(96, 104, 161, 75), 1, {tr("YUV"), tr("RGBs"), tr("RGsB")});
     // Laid over the "YUV" choice: while shown, that choice can be neither seen nor picked.
-    Panel_CacheOutYUV =
-        place(new QWidget(TabSheet_Output), "Panel_CacheOutYUV", QRect(104, 120, 145, 15));
-    Panel_CacheOutYUV->setAutoFillBackground(true);
+    auto* yuvCover = new PageCover(TabSheet_Output);
+    yuvCover->setObjectName(QStringLiteral("Panel_CacheOutYUV"));
+    yuvCover->setCovered(RadioGroup_signal_sortie->button(0));
+    Panel_CacheOutYUV = yuvCover;
 
     GroupBox4 = addGroupBox(TabSheet_Output, "GroupBox4", tr("Color Test Pattern"),
                             QRect(96, 248, 161, 65));

@@ -1,6 +1,7 @@
 #include "Unit_Orbex.h"
 
 #include "DriverEvents.h"
+#include "ElidedLabel.h"
 #include "Orbex_d.h"
 #include "UnitRR_UTILS.h"
 
@@ -41,7 +42,7 @@ template <std::size_t N> QString tableText(const std::array<const char*, N>& tab
 
 QLabel* addStatusLabel(QLayout* layout, const char* name, const QString& caption,
                        bool heading = false) {
-    auto* label = new QLabel(caption);
+    auto* label = new ElidedLabel(caption);
     label->setObjectName(QLatin1String(name));
     if (heading) {
         QFont font = label->font();
@@ -51,6 +52,45 @@ QLabel* addStatusLabel(QLayout* layout, const char* name, const QString& caption
     }
     layout->addWidget(label);
     return label;
+}
+
+// The longest texts the value labels show with a device in its range: every
+// table text with its prefix, and frequencies of up to FrequencyDigits digits.
+// Longer ones (measurement values past any real signal) are shortened.
+constexpr int FrequencyDigits = 6;
+
+QStringList longestStatusTexts() {
+    const QString digits(FrequencyDigits, QLatin1Char('8'));
+    QStringList texts = {QStringLiteral(" out of Range "),
+                         QStringLiteral(" No video "),
+                         QStringLiteral("Line Freq : %1kHzi").arg(digits),
+                         QStringLiteral("Frame Freq : %1Hz").arg(digits),
+                         QStringLiteral("Synchro H&V : H+V+"),
+                         QStringLiteral("Synchro composite analogique"),
+                         QStringLiteral("Frame Freq : %1 Hz").arg(digits),
+                         QStringLiteral("Genlock freq : %1 Hz").arg(digits)};
+    const auto addAll = [&texts](const char* prefix, const auto& table) {
+        for (const char* name : table)
+            texts << QLatin1String(prefix) + QLatin1String(name);
+    };
+    addAll("Format : ", InputFormatNames);
+    addAll("Format : ", OutputStandardNames);
+    addAll("Format : ", GenlockFormatNames);
+    addAll("Frame Freq : ", OutputFrameRates);
+    addAll("Genlock : ", GenlockStateNames);
+    addAll("Genlock Format : ", GenlockFormatNames);
+    return texts;
+}
+
+// Wide enough for the captions and the longest value texts, so that the box
+// keeps its width whatever the device reports and the pages beside it stay put.
+int statusTextWidth(const QList<QLabel*>& labels, const QFontMetrics& valueMetrics) {
+    int width = 0;
+    for (const QLabel* label : labels)
+        width = qMax(width, label->fontMetrics().horizontalAdvance(label->text()));
+    for (const QString& text : longestStatusTexts())
+        width = qMax(width, valueMetrics.horizontalAdvance(text));
+    return width;
 }
 } // namespace
 
@@ -79,6 +119,11 @@ void TForm1::buildStatusPanel() {
     Label_GLKFAM = addStatusLabel(layout, "Label_GLKFAM", QStringLiteral("Genlock Format : ...."));
     Label_GLKFRQ = addStatusLabel(layout, "Label_GLKFRQ", QStringLiteral("Genlock Freq : ...."));
     layout->addStretch(1);
+    const QList<QLabel*> labels = GroupBox1->findChildren<QLabel*>();
+    const int textWidth = statusTextWidth(labels, label_IFAM->fontMetrics());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(textWidth);
+    GroupBox1->setFixedWidth(GroupBox1->minimumSizeHint().width());
     deviceconnected = new QLabel(GroupBox1);
     deviceconnected->setObjectName(QStringLiteral("deviceconnected"));
     deviceconnected->hide();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+// A label of fixed width whose text keeps its full value (text()) but is shown
+// shortened in the middle when it does not fit; the whole text is then the
+// label's tooltip. A fixed panel never grows or cuts off a text's end.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {}
+
+    // The text as painted: text() itself, or shortened in the middle with "…".
+    QString shownText() const;
+    bool isElided() const { return shownText() != text(); }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};

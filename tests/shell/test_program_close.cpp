@@ -36,6 +36,7 @@ struct CloseCase {
     QByteArray iniBefore; // empty: no file
     int port;             // the ORBEX_COMn that leads to the emulator
     QByteArray iniAfter;
+    bool userSettings = false; // started as the desktop entry starts it
 };
 
 class ProgramClose : public ::testing::TestWithParam<CloseCase> {};
@@ -46,7 +47,11 @@ TEST_P(ProgramClose, WritesTheSettingsFile) {
     ASSERT_TRUE(devsim.start()) << "orbex-devsim did not start";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString ini = dir.filePath(QStringLiteral("Orbex.ini"));
+    // With --user-settings the file lives in $XDG_CONFIG_HOME/orbex-remote/,
+    // a folder the program makes.
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString ini = c.userSettings ? config + QStringLiteral("/orbex-remote/Orbex.ini")
+                                       : dir.filePath(QStringLiteral("Orbex.ini"));
     if (!c.iniBefore.isEmpty()) {
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -60,8 +65,10 @@ TEST_P(ProgramClose, WritesTheSettingsFile) {
     for (int n = 1; n <= 10; ++n) // never a real port
         env.insert(QStringLiteral("ORBEX_COM%1").arg(n), dir.filePath(QStringLiteral("none")));
     env.insert(QStringLiteral("ORBEX_COM%1").arg(c.port), devsim.slavePath());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     remote.setProcessEnvironment(env);
-    remote.start(remoteProgram(), {});
+    remote.start(remoteProgram(),
+                 c.userSettings ? QStringList{QStringLiteral("--user-settings")} : QStringList{});
     ASSERT_TRUE(remote.waitForStarted(10000));
     EXPECT_TRUE(waitFor([&] { return portHeld(devsim.slavePath()); }, 20000))
         << "the program never opened the emulator's port";
@@ -74,13 +81,17 @@ TEST_P(ProgramClose, WritesTheSettingsFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), c.iniAfter);
     EXPECT_FALSE(portHeld(devsim.slavePath()));
+    if (c.userSettings) {
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Orbex.ini"))));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramClose,
-                         ::testing::Values(CloseCase{"SIGTERM", SIGTERM, "", 1, "com1\r\n"},
-                                           CloseCase{"SIGINT", SIGINT, "com10\r\n", 10,
-                                                     "com10\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ProgramClose,
+    ::testing::Values(CloseCase{"SIGTERM", SIGTERM, "", 1, "com1\r\n"},
+                      CloseCase{"SIGINT", SIGINT, "com10\r\n", 10, "com10\r\n"},
+                      CloseCase{"UserSettings", SIGTERM, "", 1, "com1\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --version and --help are answered without a display: no platform plugin,
 // no X server, no window object.

@@ -55,7 +55,7 @@ SerialPortsDialog::SerialPortsDialog(TOrbex* driver, SerialDeviceScanner scanner
     layout->addWidget(m_table, 1);
     layout->addWidget(note);
     layout->addWidget(buttons);
-    resize(900, 320);
+    resize(1100, 320);
 
     // Device nodes come and go in /dev (inotify: nothing runs meanwhile).
     auto* watcher = new QFileSystemWatcher(this);
@@ -94,6 +94,7 @@ void SerialPortsDialog::refresh() {
             addRow(path, nullptr, number);
     }
     m_table->resizeColumnsToContents();
+    m_table->setCurrentCell(-1, -1);
     showState();
 }
 

@@ -1,0 +1,95 @@
+#include "FakeSerialSystem.h"
+#include "PortMap.h"
+#include "SerialPortsDialog.h"
+#include "Wait.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The ports dialog on a fake sysfs and /dev, with its own port map.
+class PortsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PortMap map(mapFile);
+        map.assign(6, "/dev/serial/by-id/usb-old-adapter"); // a device that is away
+        ASSERT_TRUE(map.save());
+        dialog = std::make_unique<SerialPortsDialog>(
+            nullptr, SerialDeviceScanner(system.sys(), system.dev()), mapFile);
+        dialog->show();
+    }
+
+    // Each row as "COM device".
+    QStringList rows() const {
+        QStringList list;
+        QTableWidget* table = dialog->table();
+        for (int row = 0; row < table->rowCount(); ++row)
+            list << comBox(row)->currentText() + " " +
+                        table->item(row, SerialPortsDialog::Device)->text();
+        return list;
+    }
+    QComboBox* comBox(int row) const {
+        return qobject_cast<QComboBox*>(dialog->table()->cellWidget(row, SerialPortsDialog::Com));
+    }
+    int rowOf(const QString& device) const {
+        return int(rows().indexOf(QRegularExpression(".* " + QRegularExpression::escape(device))));
+    }
+    // A key on a row's COM box, as the user picks a number with the keyboard.
+    void pressOnRow(const QString& device, Qt::Key key) {
+        const int row = rowOf(device);
+        ASSERT_GE(row, 0) << device.toStdString();
+        comBox(row)->setFocus();
+        QTest::keyClick(comBox(row), key);
+        pumpEvents(50); // the rows are rebuilt after the choice
+    }
+
+    FakeSerialSystem system;
+    const QString mapFile = system.root() + "/ports.ini";
+    std::unique_ptr<SerialPortsDialog> dialog;
+};
+
+TEST_F(PortsDialog, ListsEveryDeviceWithItsNumberAndTheNumbersOfAbsentDevices) {
+    EXPECT_EQ(rows(), (QStringList{"com2 Uno (ttyACM0)", "com1 On-board serial port (ttyS0)",
+                                   "com3 On-board serial port (ttyS2)",
+                                   "com4 FT232R USB UART (ttyUSB0)", "com6 not present"}));
+    QTableWidget* table = dialog->table();
+    const int usb = rowOf("FT232R USB UART (ttyUSB0)");
+    EXPECT_EQ(table->item(usb, SerialPortsDialog::Path)->text(), system.dev() + "/ttyUSB0");
+    EXPECT_TRUE(table->item(usb, SerialPortsDialog::ById)->text().endsWith("A50285BI-if00"));
+    EXPECT_EQ(table->item(usb, SerialPortsDialog::Driver)->text(), "ftdi_sio");
+    EXPECT_EQ(table->item(usb, SerialPortsDialog::UsbId)->text(), "0403:6001");
+    EXPECT_EQ(table->item(usb, SerialPortsDialog::Serial)->text(), "A50285BI");
+    EXPECT_EQ(table->item(usb, SerialPortsDialog::InUse)->text(), QString());
+    // The new devices' numbers were written to the map.
+    PortMap map(mapFile);
+    map.load();
+    EXPECT_EQ(map.path(4), table->item(usb, SerialPortsDialog::ById)->text());
+}
+
+TEST_F(PortsDialog, GivesADeviceAnotherNumberAndFreesTheNumberOfAnAbsentOne) {
+    // ttyS2 takes com2 from the modem, which gets the lowest free number.
+    pressOnRow("On-board serial port (ttyS2)", Qt::Key_Up);
+    EXPECT_EQ(rows(), (QStringList{"com3 Uno (ttyACM0)", "com1 On-board serial port (ttyS0)",
+                                   "com2 On-board serial port (ttyS2)",
+                                   "com4 FT232R USB UART (ttyUSB0)", "com6 not present"}));
+    pressOnRow("not present", Qt::Key_Home); // "none"
+    EXPECT_EQ(rows().size(), 4);
+    PortMap map(mapFile);
+    map.load();
+    EXPECT_EQ(map.path(2), system.dev() + "/ttyS2");
+    EXPECT_EQ(map.path(6), QString());
+}
+
+TEST_F(PortsDialog, FollowsDevicesAsTheyComeAndGo) {
+    system.plugUsb("ttyUSB1", "1-3", "067b", "2303", "Prolific", "USB-Serial Controller", "X1",
+                   "pl2303");
+    EXPECT_TRUE(waitFor([&] { return rowOf("USB-Serial Controller (ttyUSB1)") >= 0; }, 5000));
+    EXPECT_TRUE(rows().contains("com5 USB-Serial Controller (ttyUSB1)"));
+    system.unplug("ttyUSB0");
+    EXPECT_TRUE(waitFor([&] { return rows().contains("com4 not present"); }, 5000));
+}
+
+} // namespace

@@ -156,8 +156,9 @@ private:
     void FormResize();
     void FormClose();
     void ReadSettings();
-    void WriteSettings() const;
+    void WriteSettings();
     bool m_programEnding = false; // the windows close because the program ends
+    bool m_buttonsEdited = false; // a quick button changed since the file was written
 
     // Line monitor
     void ConnectLineMonitor();

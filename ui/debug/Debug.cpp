@@ -65,6 +65,7 @@ TForm_debug::TForm_debug(TOrbex* driver, QWidget* parent) : QMainWindow(parent),
             WriteSettings();
     });
     ConnectLineMonitor();
+    ConnectLogView();
     ConnectReceptionFilter();
     ConnectValueEditor();
     ConnectQuickButtons();

@@ -105,6 +105,12 @@ public:
     static QString hextobin(const QString& hex);
     void BitBtn_clearClick();
 
+    // ===== The log's view (Debug_Log.cpp) =====
+    QAction* saveLogAction = nullptr;      // context menu: "Save log..."
+    QAction* arrivalTimesAction = nullptr; // context menu: "Show arrival times"
+    // Writes the log as shown to the file; tells the technician when it cannot.
+    bool saveLog(const QString& path);
+
     // ===== Reception filter (Debug_Filter.cpp) =====
     void var_retirer_reception();
     void checkedlisttouttrue();
@@ -169,6 +175,13 @@ private:
     void CheckListBox_bloque_reception_rsClick();
     void CheckListBox_bloque_reception_rsDblClick();
     bool PassesFilter(const QString& name) const;
+
+    // The log's view
+    void ConnectLogView();
+    void chooseLogFile();
+    void appendToLog(const QString& line);
+    QString arrivalStamp() const; // the time prefix of a new log line, if shown
+    int m_logEnd = 0;             // the log's scroll bar's last maximum
 
     // Reception filter
     void ConnectReceptionFilter();

@@ -72,7 +72,7 @@ void TForm_debug::RecString() {
             (isDigit(c) ? digits : name) += c;
         if (name == blocked_key || !PassesFilter(name))
             return;
-        Memo_recu->appendPlainText(logLine(line, digits));
+        appendToLog(arrivalStamp() + logLine(line, digits));
     });
 }
 

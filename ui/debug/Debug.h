@@ -186,7 +186,8 @@ private:
     // Reception filter
     void ConnectReceptionFilter();
     void SetTick(int row, bool ticked);
-    bool m_ticking = false; // ticks set by the program, not by the user
+    static QString disableAllCaption(int count); // "Disable all n / 5"
+    bool m_ticking = false;                      // ticks set by the program, not by the user
 
     TOrbex* m_driver;
 };

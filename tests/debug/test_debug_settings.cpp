@@ -1,11 +1,18 @@
 #include "ConsoleFixture.h"
 #include "LockedDirectory.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +150,76 @@ TEST_F(ConsoleTest, TextsSurviveAWriteAndARead) {
     EXPECT_EQ(quick(console(), 1)->toolTip(), QStringLiteral("4096@"));
     EXPECT_EQ(quick(console(), 26)->toolTip(), QStringLiteral("a=b"));
 }
+
+// A FIFO named like the file: the console is made without waiting for a
+// writer. Should the read block all the same, a helper opens the FIFO's
+// other end after a while, so the test fails instead of hanging.
+TEST_F(ConsoleTest, AFifoInTheFilesPlaceIsNotWaitedFor) {
+    const QByteArray fifo = QFile::encodeName(settingsPath());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::promise<void> created;
+    std::atomic<bool> rescued = false;
+    std::thread rescuer([&fifo, &rescued, done = created.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return;
+        rescued = true;
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    console();
+    created.set_value();
+    rescuer.join();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(quick(console(), 1)->text(), QStringLiteral("..@..> Click"));
+}
+
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+// head, then filler lines, then tail: exactly the size limit.
+QByteArray filledToTheLimit(const QByteArray& head, const QByteArray& tail) {
+    return head + QByteArray(TextFile::MaxBytes - head.size() - tail.size() - 2, ';') + "\r\n" +
+           tail;
+}
+
+struct SizeCase {
+    const char* name;
+    QByteArray file;
+    const char* first;  // caption of button 1
+    const char* second; // caption of button 2
+    int warnings;
+};
+
+class LargeFile : public ConsoleTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(LargeFile, IsReadUpToTheLimitOnly) {
+    writeAll(settingsPath(), GetParam().file);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    console();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(quick(console(), 1)->text(), QString::fromLatin1(GetParam().first));
+    EXPECT_EQ(quick(console(), 2)->text(), QString::fromLatin1(GetParam().second));
+    ASSERT_EQ(warnings.size(), GetParam().warnings) << warnings.join(u'\n').toStdString();
+    if (!warnings.isEmpty()) {
+        EXPECT_TRUE(warnings.front().contains(TForm_debug::settingsFileName()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeFile,
+    ::testing::Values(
+        SizeCase{"ExactlyTheLimit", filledToTheLimit("desc1=a\r\n", "desc2=b"), "a", "b", 0},
+        SizeCase{"BeyondTheLimit",
+                 filledToTheLimit("desc1=a\r\n", "") + "desc2=b\r\n" + QByteArray(100 * 1024, ';'),
+                 "a", "", 1}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // Tests run as root, which writes anywhere: a directory in the file's place
 // makes both the read and the write fail.

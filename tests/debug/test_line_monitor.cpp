@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -172,22 +173,44 @@ QPoint textPoint(QListWidget* list, QListWidgetItem* item) {
     return QPoint(r.right() - 5, r.center().y()); // on the text, clear of the tick box
 }
 
+void clickItem(QListWidget* list, const QString& text) {
+    QListWidgetItem* item = itemNamed(list, text);
+    ASSERT_NE(item, nullptr) << text.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, textPoint(list, item));
+}
+
+// A click, then a double-click, on the item's text: what a technician's
+// double-click delivers.
+void doubleClickItem(QListWidget* list, const QString& text) {
+    clickItem(list, text);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       textPoint(list, itemNamed(list, text)));
+}
+
+// Chooses a line from the open drop-down of the command list.
+void chooseCommand(QComboBox* commands, int row) {
+    commands->showPopup();
+    QAbstractItemView* view = commands->view();
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+constexpr int RowHP = 24;
+constexpr int RowVP = 25;
+
 TEST_F(LinkedConsoleTest, ADoubleClickOnTheCheckListAppendsTheCommandCode) {
     console().show();
     sent(300);
     type(console().Memo_env, "128");
     QListWidget* list = console().CheckListBox_bloque_reception_rs;
-    QListWidgetItem* hp = itemNamed(list, QStringLiteral("h->HP"));
-    ASSERT_NE(hp, nullptr);
-    // A double-click is a click followed by the second press.
-    const QPoint onText = textPoint(list, hp);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onText);
+    doubleClickItem(list, QStringLiteral("h->HP"));
 
     EXPECT_EQ(console().pending_line, QStringLiteral("128h"));
     EXPECT_EQ(console().Label1->text(), QStringLiteral("128h"));
     EXPECT_TRUE(console().Memo_env->toPlainText().endsWith(QStringLiteral("\n128h")));
-    EXPECT_EQ(hp->checkState(), Qt::Checked); // a double-click on the text ticks nothing
+    // a double-click on the text ticks nothing
+    EXPECT_EQ(itemNamed(list, QStringLiteral("h->HP"))->checkState(), Qt::Checked);
     EXPECT_EQ(sent(), QByteArray());
     type(console().Memo_env, "\r");
     EXPECT_EQ(sent(), QByteArray("128h"));
@@ -203,16 +226,46 @@ TEST_F(ConsoleTest, AClickOnTheCheckListSelectsTheSameLineOfTheCommandList) {
     EXPECT_TRUE(console().pending_line.isEmpty());
 }
 
+TEST_F(LinkedConsoleTest, AClickOnTheCurrentItemTakesBackACommandChosenInTheDropDown) {
+    console().show();
+    sent(300);
+    QListWidget* list = console().CheckListBox_bloque_reception_rs;
+    clickItem(list, QStringLiteral("h->HP"));
+    chooseCommand(console()._, RowVP);
+    ASSERT_EQ(console().pending_line, QStringLiteral("v"));
+    QTest::mouseClick(console().BitBtn_clear, Qt::LeftButton);
+    type(console().Memo_env, "5");
+
+    doubleClickItem(list, QStringLiteral("h->HP"));
+    EXPECT_EQ(console()._->currentIndex(), RowHP);
+    EXPECT_EQ(console().pending_line, QStringLiteral("5h"));
+    type(console().Memo_env, "\r");
+    EXPECT_EQ(sent(), QByteArray("5h"));
+}
+
+TEST_F(LinkedConsoleTest, AClickOnTheCurrentItemDropsWhatWasTypedIntoTheDropDownsField) {
+    console().show();
+    sent(300);
+    QListWidget* list = console().CheckListBox_bloque_reception_rs;
+    clickItem(list, QStringLiteral("h->HP"));
+    QComboBox* commands = console()._;
+    commands->lineEdit()->setCursorPosition(0);
+    type(commands, "12");
+    ASSERT_TRUE(commands->currentText().startsWith(QStringLiteral("12h")));
+
+    doubleClickItem(list, QStringLiteral("h->HP"));
+    EXPECT_TRUE(commands->currentText().startsWith(QStringLiteral("h          HP")));
+    EXPECT_EQ(console().pending_line, QStringLiteral("12h"));
+    type(commands, "\r");
+    EXPECT_EQ(sent(), QByteArray("12h"));
+}
+
 TEST_F(LinkedConsoleTest, ACommandChosenFromTheListIsSentByEnter) {
     console().show();
     sent(300);
     QComboBox* commands = console()._;
     type(commands, "5");
-    commands->showPopup();
-    QAbstractItemView* view = commands->view();
-    const QModelIndex index = view->model()->index(24, 0); // "h  HP ..."
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    chooseCommand(commands, RowHP);
 
     EXPECT_EQ(console().pending_line, QStringLiteral("5h"));
     EXPECT_EQ(console().Label1->text(), QStringLiteral("5h"));

@@ -1,12 +1,16 @@
 // The 26 quick command buttons: left click sends, right click edits.
 #include "ConsoleFixture.h"
+#include "EventHook.h"
 #include "ModalAnswers.h"
 #include "SendMouse.h"
+#include "SignalCloser.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -172,6 +176,78 @@ TEST_F(QuickButtons, EditsSurviveTheNextProgramStart) {
     EXPECT_EQ(button(25)->text(), DesignCaption);
     QTest::mouseClick(button(26), Qt::LeftButton);
     EXPECT_EQ(sent(), QByteArray("4096@"));
+}
+
+// The program's end while the console is open, wired as the program wires
+// it: a termination signal closes the main window, whose close ends the
+// program.
+struct EndCase {
+    const char* name;
+    int signal; // 0: the technician closes the main window
+    bool edited;
+};
+
+class ProgramEnd : public QuickButtons, public ::testing::WithParamInterface<EndCase> {
+protected:
+    void endProgram(int signal) {
+        QWidget mainWindow;
+        EventHook::install(&mainWindow, QEvent::Close, [](QEvent*) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            return false;
+        });
+        mainWindow.show();
+        SignalCloser closer([&mainWindow] { mainWindow.close(); });
+        QTimer::singleShot(0, qApp, [&mainWindow, signal] {
+            if (signal)
+                ::raise(signal);
+            else
+                mainWindow.close();
+        });
+        QApplication::exec();
+    }
+
+    QByteArray settings() {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_P(ProgramEnd, WritesTheFileOnlyAfterAnEdit) {
+    if (GetParam().edited)
+        edit(3, QStringLiteral("Reset"), QStringLiteral("1Y"));
+    endProgram(GetParam().signal);
+    if (GetParam().edited) {
+        EXPECT_TRUE(settings().contains("\r\ndesc3=Reset\r\nadon3=1Y\r\n"));
+        EXPECT_EQ(settings().count("\r\n"), 52);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(settingsPath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnd,
+                         ::testing::Values(EndCase{"SIGTERMAfterAnEdit", SIGTERM, true},
+                                           EndCase{"SIGINTAfterAnEdit", SIGINT, true},
+                                           EndCase{"MainWindowClosedAfterAnEdit", 0, true},
+                                           EndCase{"SIGTERMWithoutEdit", SIGTERM, false},
+                                           EndCase{"MainWindowClosedWithoutEdit", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramEnd, AnEditAlreadyWrittenIsNotWrittenAgain) {
+    edit(3, QStringLiteral("Reset"), QStringLiteral("1Y"));
+    console().close(); // written here
+    console().show();
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("desc1=changed outside\r\n");
+    file.close();
+    endProgram(0);
+    EXPECT_EQ(settings(), QByteArray("desc1=changed outside\r\n"));
+}
+
+TEST_F(ProgramEnd, DialogsAnsweredWithTheSameTextsAreNoEdit) {
+    edit(4, DesignCaption, QString(""));
+    endProgram(SIGINT);
+    EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 }
 
 } // namespace

@@ -235,7 +235,7 @@ TEST_F(ScriptTransfer, UnreadableFileIsIgnoredSilently) {
     EXPECT_EQ(c().script_lines, QStringList{"1h"});
 }
 
-TEST_F(ScriptTransfer, EmptyFileShowsItsNameAndStartsNothing) {
+TEST_F(ScriptTransfer, AnEmptyFileGivesAnEmptyScript) {
     c().LoadScript(script(QStringLiteral("first.txt"), "1h\r\n"));
     ASSERT_TRUE(finished());
     const QString empty = script(QStringLiteral("empty.txt"), "");
@@ -243,7 +243,13 @@ TEST_F(ScriptTransfer, EmptyFileShowsItsNameAndStartsNothing) {
     EXPECT_FALSE(running());
     EXPECT_TRUE(c().ScrollBar_duration->isEnabled());
     EXPECT_EQ(c().windowTitle(), caption(empty));
-    EXPECT_EQ(c().script_lines, QStringList{"1h"}); // the last good script stays
+    EXPECT_TRUE(c().script_lines.isEmpty());
+
+    // Without a script the delay bar changes no period.
+    const int period = c().transfer_timer->interval();
+    dragDelay(200);
+    EXPECT_EQ(c().transfer_timer->interval(), period);
+    EXPECT_EQ(c().transfer_interval, 30);
 }
 
 struct RefusedCase {

@@ -49,7 +49,8 @@ TForm_debug::TForm_debug(TOrbex* driver, QWidget* parent) : QMainWindow(parent),
         return false;
     });
     // Ending the program closes every open window; only the technician's own
-    // close of the console writes its settings file.
+    // close of the console writes its settings file, or the program's end
+    // when a quick button was edited since the file was last written.
     EventHook::install(
         qApp, QEvent::Quit,
         [this](QEvent*) {
@@ -59,7 +60,12 @@ TForm_debug::TForm_debug(TOrbex* driver, QWidget* parent) : QMainWindow(parent),
             return false;
         },
         this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_buttonsEdited)
+            WriteSettings();
+    });
     ConnectLineMonitor();
+    ConnectLogView();
     ConnectReceptionFilter();
     ConnectValueEditor();
     ConnectQuickButtons();
@@ -123,14 +129,16 @@ void TForm_debug::ReadSettings() {
     }
 }
 
-void TForm_debug::WriteSettings() const {
+void TForm_debug::WriteSettings() {
     QStringList lines;
     for (int n = 1; n <= QuickButtonCount; ++n) {
         const QPushButton* button = BitBtn_ADBG[static_cast<std::size_t>(n - 1)];
         lines << QStringLiteral("desc%1=").arg(n) + button->text()
               << QStringLiteral("adon%1=").arg(n) + button->toolTip();
     }
-    DebugSettings::write(settingsFileName(), lines); // a failure is not reported
+    // A failure is not reported; the edits are tried again at the program's end.
+    if (DebugSettings::write(settingsFileName(), lines))
+        m_buttonsEdited = false;
 }
 
 bool TForm_debug::event(QEvent* e) {

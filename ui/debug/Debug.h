@@ -105,6 +105,12 @@ public:
     static QString hextobin(const QString& hex);
     void BitBtn_clearClick();
 
+    // ===== The log's view (Debug_Log.cpp) =====
+    QAction* saveLogAction = nullptr;      // context menu: "Save log..."
+    QAction* arrivalTimesAction = nullptr; // context menu: "Show arrival times"
+    // Writes the log as shown to the file; tells the technician when it cannot.
+    bool saveLog(const QString& path);
+
     // ===== Reception filter (Debug_Filter.cpp) =====
     void var_retirer_reception();
     void checkedlisttouttrue();
@@ -156,8 +162,9 @@ private:
     void FormResize();
     void FormClose();
     void ReadSettings();
-    void WriteSettings() const;
+    void WriteSettings();
     bool m_programEnding = false; // the windows close because the program ends
+    bool m_buttonsEdited = false; // a quick button changed since the file was written
 
     // Line monitor
     void ConnectLineMonitor();
@@ -169,10 +176,18 @@ private:
     void CheckListBox_bloque_reception_rsDblClick();
     bool PassesFilter(const QString& name) const;
 
+    // The log's view
+    void ConnectLogView();
+    void chooseLogFile();
+    void appendToLog(const QString& line);
+    QString arrivalStamp() const; // the time prefix of a new log line, if shown
+    int m_logEnd = 0;             // the log's scroll bar's last maximum
+
     // Reception filter
     void ConnectReceptionFilter();
     void SetTick(int row, bool ticked);
-    bool m_ticking = false; // ticks set by the program, not by the user
+    static QString disableAllCaption(int count); // "Disable all n / 5"
+    bool m_ticking = false;                      // ticks set by the program, not by the user
 
     TOrbex* m_driver;
 };

@@ -1,21 +1,21 @@
 #include "DebugSettings.h"
 
 #include "Cp1252.h"
+#include "TextFile.h"
 #include "TextLines.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace DebugSettings {
 
 std::optional<QStringList> read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<TextFile::Contents> contents = TextFile::read(path);
+    if (!contents)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        return std::nullopt;
-    return TextLines::split(Cp1252::decode(bytes));
+    if (contents->truncated)
+        qWarning("%s: only the first %lld bytes are read", qUtf8Printable(path),
+                 static_cast<long long>(TextFile::MaxBytes));
+    return TextLines::split(Cp1252::decode(contents->bytes));
 }
 
 QString value(const QStringList& lines, const QString& name) {

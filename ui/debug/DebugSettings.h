@@ -8,7 +8,9 @@
 // page, no sections, lines ended by CR LF.
 namespace DebugSettings {
 
-// The file's lines (ended by CR LF, CR or LF); nothing if it cannot be read.
+// The file's lines (ended by CR LF, CR or LF); nothing if it cannot be read
+// or is not a regular file. Only its first TextFile::MaxBytes are read, with
+// a warning: the file holds 52 short lines.
 std::optional<QStringList> read(const QString& path);
 
 // The value of the first line whose text before its first "=" equals the

@@ -46,7 +46,7 @@ void TForm_debug::var_retirer_reception() {
         BitBtn_desactive_var->setEnabled(true);
     // The count shows also when no key is left, so the caption never keeps a
     // stale count.
-    SpeedButton_Disable_all->setText(tr("Disable all %1 / %2").arg(pass_count).arg(FilterSize));
+    SpeedButton_Disable_all->setText(disableAllCaption(pass_count));
     if (pass_count > FilterSize) {
         checkedlisttouttrue();
         filter_keys.fill(QString());
@@ -54,6 +54,10 @@ void TForm_debug::var_retirer_reception() {
         SpeedButton_Disable_all->setChecked(false);
         SpeedButton_Disable_all->setText(tr("Disable all"));
     }
+}
+
+QString TForm_debug::disableAllCaption(int count) {
+    return tr("Disable all %1 / %2").arg(count).arg(FilterSize);
 }
 
 void TForm_debug::checkedlisttouttrue() {

@@ -2,6 +2,9 @@
 // pixels of the client area).
 #include "Debug.h"
 
+#include "FittedText.h"
+#include "TextFit.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -69,9 +72,9 @@ void TForm_debug::CreateComponents() {
     ScrollBar_duration =
         place(new QScrollBar(Qt::Horizontal, client), "ScrollBar_duration", 0, 3, 81, 17);
     ScrollBar_duration->setRange(0, 1024);
-    Label_scroll_timer =
-        place(new QLabel(tr("delai transfert"), client), "Label_scroll_timer", 84, 8, 55, 11);
+    Label_scroll_timer = place(new FittedLabel(client), "Label_scroll_timer", 84, 8, 55, 11);
     Label_scroll_timer->setFont(smallSerif());
+    Label_scroll_timer->setText(tr("delai transfert"));
 
     _ = place(new QComboBox(client), "_", 144, 0, 433, 21);
     _->setEditable(true);
@@ -83,16 +86,23 @@ void TForm_debug::CreateComponents() {
         place(new QToolButton(client), "SpeedButton_Disable_all", 0, 24, 81, 18);
     SpeedButton_Disable_all->setText(tr("Disable all"));
     SpeedButton_Disable_all->setCheckable(true);
+    // Its captions are known: one type that holds the widest of them.
+    QStringList captions{SpeedButton_Disable_all->text()};
+    for (int count = 0; count <= FilterSize; ++count)
+        captions << disableAllCaption(count);
+    SpeedButton_Disable_all->setFont(TextFit::fontFor(SpeedButton_Disable_all->font(), captions,
+                                                      TextFit::textWidth(SpeedButton_Disable_all)));
 
-    Label1 = place(new QLabel(client), "Label1", 152, 24, 63, 16);
-    Label1->setTextFormat(Qt::PlainText); // shows typed text, never markup
+    // What Enter will send: its end, where the typing goes on, stays in view.
+    Label1 = place(new FittedLabel(client, Qt::ElideLeft), "Label1", 152, 24, 63, 16);
     QFont bold = Label1->font();
     bold.setBold(true);
     bold.setUnderline(true);
     Label1->setFont(bold);
     Label1->setStyleSheet(QStringLiteral("color: green"));
     Label1->setText(tr("-> RS232"));
-    StaticText1 = place(new QLabel(tr("Reception RS232"), client), "StaticText1", 336, 24, 89, 17);
+    StaticText1 = place(new FittedLabel(client), "StaticText1", 336, 24, 89, 17);
+    StaticText1->setText(tr("Reception RS232"));
 
     CheckListBox_bloque_reception_rs =
         place(new QListWidget(client), "CheckListBox_bloque_reception_rs", 0, 40, 81, 137);
@@ -102,7 +112,7 @@ void TForm_debug::CreateComponents() {
     CheckListBox_bloque_reception_rs->setUniformItemSizes(true);
 
     for (int n = 1; n <= QuickButtonCount; ++n) {
-        auto* button = new QPushButton(QStringLiteral("..@..> Click"), client);
+        auto* button = new FittedButton(QStringLiteral("..@..> Click"), client);
         button->setObjectName(QStringLiteral("BitBtn_ADBG_%1").arg(n));
         button->setGeometry(82, 40 + 24 * (n - 1), 65, 25);
         BitBtn_ADBG[static_cast<std::size_t>(n - 1)] = button;
@@ -135,18 +145,22 @@ void TForm_debug::CreateComponents() {
     BitBtn_desactive_var->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     BitBtn_desactive_var->setFont(smallSerif());
     BitBtn_desactive_var->setEnabled(false);
-    Label_variable = place(new QLabel(Panel1), "Label_variable", 122, 7, 69, 13);
+    // The name and bit-text labels reach into the free room on their right:
+    // at their design widths no readable type holds "Conversion (aucune
+    // valeur d'entrer)" or a 16-bit text.
+    Label_variable = place(new FittedLabel(Panel1), "Label_variable", 122, 7, 233, 13);
     Label_variable->setStyleSheet(QStringLiteral("color: red"));
-    Label_valeur_dec = place(new QLabel(Panel1), "Label_valeur_dec", 2, 30, 85, 13);
+    Label_valeur_dec = place(new FittedLabel(Panel1), "Label_valeur_dec", 2, 30, 85, 13);
     Edit_valeur_dec = place(new QLineEdit(Panel1), "Edit_valeur_dec", 122, 26, 233, 21);
     Edit_valeur_dec->setToolTip(tr("Valeur MAX conseiller 65535"));
-    Label_valeur_hex = place(new QLabel(Panel1), "Label_valeur_hex", 2, 54, 84, 13);
-    Label2 = place(new QLabel(QStringLiteral("h"), Panel1), "Label2", 107, 54, 6, 13);
+    Label_valeur_hex = place(new FittedLabel(Panel1), "Label_valeur_hex", 2, 54, 84, 13);
+    Label2 = place(new FittedLabel(Panel1), "Label2", 107, 54, 6, 13);
+    Label2->setText(QStringLiteral("h"));
     Edit_valeur_hex = place(new QLineEdit(Panel1), "Edit_valeur_hex", 122, 50, 233, 21);
     Edit_valeur_hex->setToolTip(
         tr("Valeur hexadecimal de: 0..F , 0..F , 0..F , 0..F              2 Octets MAX") +
         QStringLiteral("\r\n") + QString(40, u' ') + QStringLiteral("x       x       x       x"));
-    Label_valeur_bin = place(new QLabel(Panel1), "Label_valeur_bin", 2, 78, 81, 13);
+    Label_valeur_bin = place(new FittedLabel(Panel1), "Label_valeur_bin", 2, 78, 118, 13);
     for (int i = 0; i < BitCount; ++i) {
         // Four groups of four fields, 13 pixels apart, 8 pixels between groups.
         const int left = 122 + 13 * i + 8 * (i / 4);

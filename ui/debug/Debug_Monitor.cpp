@@ -51,6 +51,10 @@ void TForm_debug::ConnectLineMonitor() {
     connect(_, &QComboBox::currentIndexChanged, this,
             [this] { _->lineEdit()->setCursorPosition(0); });
     connect(_, &QComboBox::activated, this, guardedSlot(this, &TForm_debug::_Click));
+    // Every click selects the line, also on the row that is already current
+    // (whose current-row change never fires); arrow keys select it as well.
+    connect(CheckListBox_bloque_reception_rs, &QListWidget::clicked, this,
+            [this] { CheckListBox_bloque_reception_rsClick(); });
     connect(CheckListBox_bloque_reception_rs, &QListWidget::currentRowChanged, this,
             [this] { CheckListBox_bloque_reception_rsClick(); });
     connect(CheckListBox_bloque_reception_rs, &QListWidget::itemDoubleClicked, this,
@@ -68,7 +72,7 @@ void TForm_debug::RecString() {
             (isDigit(c) ? digits : name) += c;
         if (name == blocked_key || !PassesFilter(name))
             return;
-        Memo_recu->appendPlainText(logLine(line, digits));
+        appendToLog(arrivalStamp() + logLine(line, digits));
     });
 }
 
@@ -119,7 +123,8 @@ void TForm_debug::TypeKey(QChar key) {
 }
 
 void TForm_debug::_Click() {
-    const QString code = textBeforeBlank(_->currentText());
+    // The chosen line, not the field's text, which may hold typed characters.
+    const QString code = textBeforeBlank(_->itemText(_->currentIndex()));
     if (code.isEmpty())
         return;
     pending_line += code;
@@ -129,8 +134,12 @@ void TForm_debug::_Click() {
 
 void TForm_debug::CheckListBox_bloque_reception_rsClick() {
     const int row = CheckListBox_bloque_reception_rs->currentRow();
-    if (row >= 0 && row < _->count())
-        _->setCurrentIndex(row);
+    if (row < 0 || row >= _->count())
+        return;
+    _->setCurrentIndex(row);
+    // The field shows the line again, even when typing had changed it.
+    _->setEditText(_->itemText(row));
+    _->lineEdit()->setCursorPosition(0);
 }
 
 void TForm_debug::CheckListBox_bloque_reception_rsDblClick() {

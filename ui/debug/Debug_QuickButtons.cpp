@@ -45,8 +45,11 @@ void TForm_debug::BitBtn_ADBG_MouseUp(int button, Qt::MouseButton released) {
     if (released != Qt::RightButton)
         return;
     QPushButton* target = BitBtn_ADBG[static_cast<std::size_t>(button)];
-    target->setText(
-        inputBox(this, tr("Entrer description d'addressage"), target->toolTip(), target->text()));
+    const QString caption = target->text();
+    const QString command = target->toolTip();
+    target->setText(inputBox(this, tr("Entrer description d'addressage"), command, caption));
     target->setToolTip(
-        inputBox(this, tr("Entrer l'addresse et/ou la donnée"), target->text(), target->toolTip()));
+        inputBox(this, tr("Entrer l'addresse et/ou la donnée"), target->text(), command));
+    if (target->text() != caption || target->toolTip() != command)
+        m_buttonsEdited = true;
 }

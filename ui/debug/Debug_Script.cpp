@@ -81,11 +81,10 @@ void TForm_debug::LoadScript(const QString& path) {
         break;
     }
     setWindowTitle(tr("DEBUG") + QStringLiteral("  ") + shown);
-    if (loaded.lines.isEmpty())
-        return; // nothing to send; the previous script stays loaded
-
     script_lines = loaded.lines;
     script_text = ScriptFile::scriptText(script_lines);
+    if (script_lines.isEmpty())
+        return; // an empty file is an empty script: nothing to send
     const ScriptFile::Mode mode = ScriptFile::modeOf(script_lines);
     script_pos = ScriptFile::startPosition(mode);
     transfer_interval = ScriptFile::intervalFor(mode, ScrollBar_duration->value());

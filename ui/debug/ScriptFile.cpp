@@ -3,28 +3,19 @@
 #include "Cp1252.h"
 #include "TextLines.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace ScriptFile {
 
 LoadResult load(const QString& path) {
     LoadResult result;
-    // Only regular files: a FIFO would block the open, a device would never end.
-    if (!QFileInfo(path).isFile())
+    const std::optional<TextFile::Contents> contents = TextFile::read(path);
+    if (!contents)
         return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.read(MaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return result;
-    if (bytes.size() > MaxBytes)
-        result.status = LoadResult::TooLarge;
-    else if (bytes.contains('\0'))
+    if (contents->truncated)
+        result.status = LoadResult::TooLarge; // half a script is never sent
+    else if (contents->bytes.contains('\0'))
         result.status = LoadResult::NotText;
     else {
-        result.lines = TextLines::split(Cp1252::decode(bytes));
+        result.lines = TextLines::split(Cp1252::decode(contents->bytes));
         result.status = result.lines.isEmpty() ? LoadResult::Empty : LoadResult::Loaded;
     }
     return result;

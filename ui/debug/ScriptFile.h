@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,9 +10,9 @@
 // the piece of the script that each tick sends.
 namespace ScriptFile {
 
-// Larger files are refused: loading must never stall the window, and a
-// character-mode transfer of 1 MiB already takes hours.
-constexpr qint64 MaxBytes = 1024 * 1024;
+// Larger files are refused: a character-mode transfer of 1 MiB already
+// takes hours.
+constexpr qint64 MaxBytes = TextFile::MaxBytes;
 
 enum class Mode { Line, Character };
 

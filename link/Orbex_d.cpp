@@ -39,6 +39,14 @@ TOrbex::~TOrbex() {
 }
 
 void TOrbex::setPortName(const QString& name) {
+    try {
+        openPort(name);
+    } catch (const EComError&) {
+        // The caller learns of the failure from the empty PortName.
+    }
+}
+
+void TOrbex::openPort(const QString& name) {
     if (m_port->Opened())
         m_port->Close();
     m_portName = name;
@@ -48,9 +56,9 @@ void TOrbex::setPortName(const QString& name) {
     try {
         m_port->Open();
     } catch (const EComError&) {
-        // The caller learns of the failure from the empty PortName.
         m_portName.clear();
         m_port->setPort(QString());
+        throw;
     }
 }
 

@@ -34,6 +34,8 @@ public:
     QString PortName() const { return m_portName; }
     // Closes the port, then opens the named one; on failure PortName reads empty.
     void setPortName(const QString& name);
+    // The same, but a failed open raises the port's EComError.
+    void openPort(const QString& name);
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

@@ -45,6 +45,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
+    buildProfiles();
 }
 
 TForm1::~TForm1() = default;

@@ -63,6 +63,15 @@ int findReplyKey(const QByteArray& line) {
     return -1;
 }
 
+int findParameter(const QString& name) {
+    for (int i = 0; i < ParameterCount; ++i) {
+        const Row& r = Rows[static_cast<std::size_t>(i)];
+        if (name == QLatin1String(r.property) || name == QLatin1String(r.replyKey))
+            return i;
+    }
+    return -1;
+}
+
 const QStringList& descriptionLines() {
     static const QStringList lines{
         u"#          #       demande de ré envoi de toutes les variables (pour rafraîchissement des valeurs de toutes les variables)"_s,

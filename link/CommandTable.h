@@ -30,6 +30,10 @@ QString eventName(int index);
 // The reply key standing at the very start of the line, as its index; -1 if none.
 int findReplyKey(const QByteArray& line);
 
+// The parameter named exactly (case included) by its property name ("hPos")
+// or its reply key ("HP"), as its index; -1 if none.
+int findParameter(const QString& name);
+
 // The 59 description lines that the debug console lists, in their order.
 const QStringList& descriptionLines();
 

@@ -11,33 +11,6 @@ constexpr std::array<quint32, CommandTable::ParameterCount> DeclaredDefaults{{
 
 } // namespace
 
-quint32 maximum(int index) {
-    if (CommandTable::isBoolean(index))
-        return 1;
-    switch (index) {
-    case P::addrdbg:
-        return 0xFFFF;
-    case P::lockings:
-    case P::genlockwanted:
-    case P::rgbi:
-    case P::chgtgensig:
-        return 1;
-    case P::formatimage:
-    case P::oasp:
-    case P::outsignal:
-        return 2;
-    case P::antiflicker:
-    case P::numberexitaim:
-        return 7;
-    case P::blackLevel:
-        return 128;
-    case P::alighorgenlock:
-        return 127;
-    default:
-        return 255;
-    }
-}
-
 // Start values: the declared defaults, centred phases and a measured VGA
 // input (31 kHz, 59 Hz, 525 lines, separate syncs).
 Values startValues(quint32 deviceType) {

@@ -4,6 +4,7 @@
 // ranges, and the groups that its whole-unit commands act on.
 #include "CommandTable.h"
 #include "OrbexParameters.h"
+#include "ParameterIndex.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -11,21 +12,12 @@
 
 namespace DeviceSettings {
 
-// Parameter indices by driver property name (P::hPos is 24).
-namespace P {
-enum : int {
-#define ORBEX_INDEX(index, key, code, property, kind, writable, def, event) property = index,
-    ORBEX_PARAMETERS(ORBEX_INDEX)
-#undef ORBEX_INDEX
-};
-} // namespace P
+namespace P = ParameterIndex;
 
 using Values = std::array<quint32, CommandTable::ParameterCount>;
 
 // The values of a device of this type when it is switched on.
 Values startValues(quint32 deviceType);
-// The highest value a writable setting accepts; larger ones are clamped.
-quint32 maximum(int index);
 
 // The framing settings: picture and zoom window position and size. Kept by a
 // factory reset, stored and recalled by "M" and "R".

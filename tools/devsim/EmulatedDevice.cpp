@@ -1,6 +1,7 @@
 #include "EmulatedDevice.h"
 
 #include "DeviceSettings.h"
+#include "ParameterSettings.h"
 
 #include <limits>
 
@@ -124,7 +125,7 @@ void EmulatedDevice::execute(int index, std::optional<quint32> number, QByteArra
         out += replyLine(index);
         return;
     }
-    applySetting(index, qMin(*number, maximum(index)), out);
+    applySetting(index, qMin(*number, ParameterSettings::maximum(index)), out);
 }
 
 void EmulatedDevice::applySetting(int index, quint32 v, QByteArray& out) {

@@ -3,7 +3,7 @@
 
 #include "Errors.h"
 #include "EventHook.h"
-#include "ValueConversions.h"
+#include "LineView.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,26 +12,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <limits>
 
 namespace {
 
-const QString Gap = QStringLiteral("   ");
-
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
-}
-
-// The line with its value in hexadecimal and in bits. A line without digits,
-// or with a value beyond the integer range, has no such views: it is logged
-// as it came.
-QString logLine(const QString& line, const QString& digits) {
-    bool ok = false;
-    const qlonglong value = digits.toLongLong(&ok);
-    if (!ok || value > std::numeric_limits<qint32>::max())
-        return line;
-    const QString hex = ValueConversions::hex4(static_cast<int>(value));
-    return line + Gap + hex + u'h' + Gap + TForm_debug::hextobin(hex);
 }
 
 } // namespace
@@ -67,12 +52,12 @@ void TForm_debug::RecString() {
     ErrorReport::guarded([this] {
         const QString line = driver_receive_string();
         QString name;
-        QString digits;
         for (const QChar c : line)
-            (isDigit(c) ? digits : name) += c;
+            if (!isDigit(c))
+                name += c;
         if (name == blocked_key || !PassesFilter(name))
             return;
-        appendToLog(arrivalStamp() + logLine(line, digits));
+        appendToLog(arrivalStamp() + LineView::withValueViews(line));
     });
 }
 
@@ -83,18 +68,7 @@ bool TForm_debug::PassesFilter(const QString& name) const {
 }
 
 QString TForm_debug::hextobin(const QString& hex) {
-    QString bits;
-    for (const QChar c : hex) {
-        const int value = isDigit(c)                 ? c.unicode() - u'0'
-                          : (c >= u'A' && c <= u'F') ? c.unicode() - u'A' + 10
-                                                     : -1;
-        if (value >= 0)
-            bits += QString::number(value, 2).rightJustified(4, u'0');
-        bits += u'.';
-    }
-    if (!bits.isEmpty())
-        bits.back() = u'b';
-    return bits;
+    return LineView::dottedBits(hex);
 }
 
 void TForm_debug::Memo_envKeyPress(QChar key) {

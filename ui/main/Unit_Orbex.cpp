@@ -48,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
+    buildProfiles();
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);

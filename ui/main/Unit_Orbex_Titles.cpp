@@ -6,6 +6,7 @@
 #include "Unit_About.h"
 #include "Unit_Orbex.h"
 
+#include "DeviceText.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 
@@ -14,16 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Upper-case hexadecimal, at least four digits.
-QString hexText(quint32 value) {
-    return QString::number(value, 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
-
-// VERUPD holds major * 100 + minor.
-QString firmwareVersion(quint32 verupd) {
-    return QString::number(verupd / 100) + QLatin1Char('.') + QString::number(verupd % 100);
-}
 
 // The About window may not exist yet while the program starts.
 void setAboutText(QLabel* TForm_About::*label, const QString& text) {
@@ -103,27 +94,27 @@ void TForm1::ShowAboutButtonState() {
 }
 
 void TForm1::Orbex_DVERIchange() {
-    setAboutText(&TForm_About::label_I, tr("I  = ") + hexText(Orbex_D->Ichecksum()));
+    setAboutText(&TForm_About::label_I, tr("I  = ") + DeviceText::hex4(Orbex_D->Ichecksum()));
 }
 
 void TForm1::Orbex_DVERKchange() {
-    setAboutText(&TForm_About::label_k, tr("K  = ") + hexText(Orbex_D->Kchecksum()));
+    setAboutText(&TForm_About::label_k, tr("K  = ") + DeviceText::hex4(Orbex_D->Kchecksum()));
 }
 
 void TForm1::Orbex_DVERSchange() {
-    setAboutText(&TForm_About::Label_S, tr("S  = ") + hexText(Orbex_D->Schecksum()));
+    setAboutText(&TForm_About::Label_S, tr("S  = ") + DeviceText::hex4(Orbex_D->Schecksum()));
 }
 
 void TForm1::Orbex_DVERVchange() {
-    setAboutText(&TForm_About::Label_V, tr("V  = ") + hexText(Orbex_D->Vchecksum()));
+    setAboutText(&TForm_About::Label_V, tr("V  = ") + DeviceText::hex4(Orbex_D->Vchecksum()));
 }
 
 void TForm1::Orbex_DVERFchange() {
-    setAboutText(&TForm_About::Label_F, tr("F  = ") + hexText(Orbex_D->Fchecksum()));
+    setAboutText(&TForm_About::Label_F, tr("F  = ") + DeviceText::hex4(Orbex_D->Fchecksum()));
 }
 
 void TForm1::Orbex_DVERUPDchange() {
-    const QString version = firmwareVersion(Orbex_D->VERUPD());
+    const QString version = DeviceText::firmwareVersion(Orbex_D->VERUPD());
     setAboutText(&TForm_About::label_verupd, tr("Version : ") + version);
     StatusPanels.at(4)->setText(tr("Device") + QStringLiteral(": ") + version);
 }
@@ -131,7 +122,7 @@ void TForm1::Orbex_DVERUPDchange() {
 void TForm1::Orbex_DOPTchange() {
     if (!Form_About)
         return;
-    const bool sdiInstalled = (Orbex_D->options() & 1u) != 0;
+    const bool sdiInstalled = DeviceText::hasSdiOption(Orbex_D->options());
     Form_About->Label_Output_SDI->setEnabled(sdiInstalled);
     Form_About->Label_installed_Output_SDI->setVisible(sdiInstalled);
 }

@@ -1,0 +1,210 @@
+// orbexctl's commands, exit statuses and ports, through the real executable.
+#include "OrbexctlRun.h"
+
+#include <QRegularExpression>
+#include <csignal>
+
+namespace {
+
+QStringList on(const DevsimProcess& devsim, QStringList arguments) {
+    return QStringList{QStringLiteral("--port"), devsim.slavePath()} + arguments;
+}
+
+TEST(Orbexctl, InfoShowsModelFirmwareChecksumsAndOption) {
+    auto devsim = startDevsim({"--type", "65"});
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"info"}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"model: Orbex Delta (device type 65)", "firmware: 1.4",
+                                           "I  = 1A2B", "K  = 3C4D", "S  = 5E6F", "V  = 7081",
+                                           "F  = 92A3", "SDI option: installed"}));
+    EXPECT_TRUE(run.err.isEmpty());
+}
+
+TEST(Orbexctl, GetTakesPropertyNamesAndReplyKeys) {
+    auto devsim = startDevsim();
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"get", "hPos", "UNIT", "deviceType", "OFMT"}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"hPos=128", "UNIT=44928", "deviceType=64", "OFMT=1"}));
+}
+
+TEST(Orbexctl, SetPrintsWhatTheDeviceReportedAndSaysWhenItClamped) {
+    auto devsim = startDevsim();
+    OrbexctlRun run = runOrbexctl(on(*devsim, {"set", "hPos=140", "blackLevel=200"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.outLines().contains("hPos=140")) << run.out.toStdString();
+    EXPECT_TRUE(run.outLines().contains("blackLevel=128")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("blackLevel: the device set 128, not 200"))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("hPos"));
+
+    run = runOrbexctl(on(*devsim, {"set", "VP=100"}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"vPos=100"}));
+    run = runOrbexctl(on(*devsim, {"get", "hPos", "vPos", "blackLevel"}));
+    EXPECT_EQ(run.outLines(), QStringList({"hPos=140", "vPos=100", "blackLevel=128"}));
+}
+
+TEST(Orbexctl, ASettingTheDeviceDoesNotReportIsNotConfirmed) {
+    // In stand-by the device obeys only the stand-by command and answers
+    // with the unchanged value.
+    auto devsim = startDevsim();
+    ASSERT_EQ(runOrbexctl(on(*devsim, {"set", "STADNBY=1"})).status, 0);
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"set", "hPos=10"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.outLines(), QStringList({"hPos=128"}));
+}
+
+TEST(Orbexctl, SendPrintsTheRepliesToARawCommand) {
+    auto devsim = startDevsim();
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"--timeout", "1500", "send", "150h"}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"HP150"}));
+    EXPECT_EQ(runOrbexctl(on(*devsim, {"get", "hPos"})).outLines(), QStringList({"hPos=150"}));
+}
+
+TEST(Orbexctl, WatchPrintsTimedLinesUntilInterrupted) {
+    auto devsim = startDevsim();
+    for (const bool raw : {false, true}) {
+        QProcess watch;
+        QStringList arguments = on(*devsim, {"watch"});
+        if (raw)
+            arguments << "--raw";
+        startOrbexctl(watch, arguments);
+        ASSERT_TRUE(watch.waitForStarted());
+        QByteArray out;
+        while (!out.contains("VERU") && watch.waitForReadyRead(10000))
+            out += watch.readAllStandardOutput();
+        ::kill(pid_t(watch.processId()), SIGINT);
+        ASSERT_TRUE(watch.waitForFinished(10000));
+        EXPECT_EQ(watch.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(watch.exitCode(), 0);
+        out += watch.readAllStandardOutput();
+        const QString time = QStringLiteral(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )");
+        const QString hPos =
+            raw ? QStringLiteral("HP128   0080h   0000.0000.1000.0000b") : QStringLiteral("HP128");
+        EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + time + QStringLiteral("DEV64"),
+                                       QRegularExpression::MultilineOption)
+                        .match(QString::fromLatin1(out))
+                        .hasMatch())
+            << out.constData();
+        EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + time + hPos + QLatin1Char('$'),
+                                       QRegularExpression::MultilineOption)
+                        .match(QString::fromLatin1(out))
+                        .hasMatch())
+            << out.constData();
+    }
+}
+
+TEST(Orbexctl, APortThatCannotOpenGivesStatus3AndThePortsMessage) {
+    const OrbexctlRun run = runOrbexctl({"--port", "/nonexistent/ttyX", "get", "hPos"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith("orbexctl: TCOMPORT : cannot open /nonexistent/ttyX: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains('\r'));
+}
+
+TEST(Orbexctl, ASilentDeviceGivesStatus4AndNoPartialDump) {
+    auto devsim = startDevsim({"--silent-for", "600000"});
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"--timeout", "800", "dump"}));
+    EXPECT_EQ(run.status, 4);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err, "orbexctl: no device answered within 800 ms\n");
+}
+
+TEST(Orbexctl, TwoPortsWorkSideBySideWithTheirNamesInFront) {
+    auto gamma = startDevsim();
+    auto delta = startDevsim({"--type", "65"});
+    const QString a = gamma->slavePath();
+    const QString b = delta->slavePath();
+    OrbexctlRun run = runOrbexctl({"--port", a, "--port", b, "get", "DEV", "hPos"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList lines = run.outLines();
+    lines.sort();
+    QStringList expected{a + ": DEV=64", a + ": hPos=128", b + ": DEV=65", b + ": hPos=128"};
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+
+    // The highest status counts, and the answering port still does its work.
+    run = runOrbexctl({"--port", a, "--port", "/nonexistent/ttyX", "get", "hPos"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.outLines(), QStringList({a + ": hPos=128"}));
+    EXPECT_TRUE(run.err.startsWith("orbexctl: /nonexistent/ttyX: TCOMPORT : cannot open"))
+        << run.err.toStdString();
+}
+
+TEST(Orbexctl, SilentPortsAreWaitedForAtTheSameTimeNotInTurn) {
+    auto one = startDevsim({"--silent-for", "600000"});
+    auto two = startDevsim({"--silent-for", "600000"});
+    auto three = startDevsim({"--silent-for", "600000"});
+    const OrbexctlRun run = runOrbexctl({"--timeout", "3000", "--port", one->slavePath(), "--port",
+                                         two->slavePath(), "--port", three->slavePath(), "info"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err.count("no device answered"), 3);
+    // In turn it would take 9 s; side by side a little over 3 s.
+    EXPECT_LT(run.elapsedMs, 7000);
+}
+
+TEST(Orbexctl, UsageErrorsGiveStatus2BeforeAnyPortOpens) {
+    // No emulator on this port: a usage error must come first.
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"--bogus", "info"},
+        {"get"},
+        {"get", "hpos"},
+        {"set", "hPos"},
+        {"set", "hPos=abc"},
+        {"set", "hPos=-1"},
+        {"set", "hPos=4294967296"},
+        {"set", "deviceType=65"},
+        {"set", "hPos=1", "HP=2"},
+        {"info", "extra"},
+        {"send"},
+        {"restore"},
+        {"restore", "/nonexistent/profile"},
+        {"--timeout", "soon", "info"},
+        {"--timeout", "0", "info"},
+    };
+    for (const QStringList& arguments : cases) {
+        const OrbexctlRun run = runOrbexctl(QStringList{"--port", "/nonexistent/ttyX"} + arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("orbexctl: ")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("TCOMPORT")) << run.err.toStdString();
+    }
+}
+
+TEST(Orbexctl, HelpAndVersionNeedNoDisplay) {
+    OrbexctlRun run = runOrbexctl({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--port", "--timeout", "restore FILE", "watch", "send TEXT"})
+        EXPECT_TRUE(run.out.contains(word)) << word;
+    run = runOrbexctl({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "orbexctl 1.04.00.00\n");
+}
+
+TEST(Orbexctl, ListShowsWhatEachPortNameResolvesTo) {
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORBEX_COM3", "/tmp/orbex-test-com3");
+    env.remove("ORBEX_COM1");
+    list.setProcessEnvironment(env);
+    list.start(orbexctlProgram(), {"list"});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(list.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(list.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(R"(^  com1 +/dev/ttyS0\b)", QRegularExpression::MultilineOption)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression(R"(^  com3 +/tmp/orbex-test-com3 \(missing\)$)",
+                                                QRegularExpression::MultilineOption)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(R"(^  com10 +/dev/ttyS9\b)", QRegularExpression::MultilineOption)))
+        << out.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "DeviceSession.h"
+
+#include "ExitStatus.h"
+#include "Orbex_d.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void writeLine(std::FILE* stream, const QString& line) {
+    std::fputs(line.toLocal8Bit().append('\n').constData(), stream);
+    std::fflush(stream);
+}
+
+// The port's message keeps its words; its line breaks become ": " so that
+// it stays one line.
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
+    text.replace(QLatin1Char('\r'), QStringLiteral(": "));
+    text.replace(QLatin1Char('\n'), QStringLiteral(": "));
+    return text;
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(const QString& port, int timeoutMs, bool prefixed, QObject* parent)
+    : QObject(parent), m_port(port), m_timeoutMs(timeoutMs), m_prefixed(prefixed),
+      m_driver(new TOrbex(this)), m_deadline(new QTimer(this)),
+      m_reported(CommandTable::ParameterCount, false) {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        printError(tr("no device answered within %1 ms").arg(m_timeoutMs));
+        finish(ExitStatus::NoDevice);
+    });
+    m_driver->OnRecString = [this](QObject*, int) { lineAccepted(); };
+    for (int i = 0; i < CommandTable::ParameterCount; ++i)
+        m_driver->changeEvent(i) = [this, i](QObject*, int) {
+            for (const auto& listener : m_reportListeners)
+                listener(i);
+        };
+}
+
+Profile::Values DeviceSession::values() const {
+    return Profile::reportedValues(*m_driver);
+}
+
+void DeviceSession::open() {
+    try {
+        m_driver->openPort(m_port);
+    } catch (const EComError& e) {
+        printError(oneLine(e.message()));
+        finish(ExitStatus::PortError);
+    }
+}
+
+void DeviceSession::whenReported(std::function<void()> task) {
+    m_task = std::move(task);
+    m_deadline->start(m_timeoutMs);
+}
+
+void DeviceSession::onReplyLine(std::function<void(const QByteArray&)> listener) {
+    m_lineListeners.push_back(std::move(listener));
+}
+
+void DeviceSession::onReport(std::function<void(int)> listener) {
+    m_reportListeners.push_back(std::move(listener));
+}
+
+void DeviceSession::lineAccepted() {
+    const QByteArray line = m_driver->receivedString();
+    for (const auto& listener : m_lineListeners)
+        listener(line);
+    // Lines count towards the full report once the device has named its
+    // type: the driver then asks for everything. The value is stored after
+    // this event, so the check runs once the driver is done with the line.
+    if (!m_task || m_driver->deviceType() == 0)
+        return;
+    m_reported[static_cast<std::size_t>(CommandTable::findReplyKey(line))] = true;
+    QTimer::singleShot(0, this, &DeviceSession::checkReported);
+}
+
+void DeviceSession::checkReported() {
+    if (!m_task || m_finished || m_driver->deviceType() == 0 ||
+        !std::all_of(m_reported.begin(), m_reported.end(), [](bool r) { return r; }))
+        return;
+    m_deadline->stop();
+    const std::function<void()> task = std::move(m_task);
+    m_task = nullptr;
+    task();
+}
+
+void DeviceSession::print(const QString& line) const {
+    writeLine(stdout, m_prefixed ? m_port + QStringLiteral(": ") + line : line);
+}
+
+void DeviceSession::printError(const QString& text) const {
+    writeLine(stderr, QStringLiteral("orbexctl: ") +
+                          (m_prefixed ? m_port + QStringLiteral(": ") : QString()) + text);
+}
+
+void DeviceSession::finish(int status) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_deadline->stop();
+    m_task = nullptr;
+    emit done(status);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Errors.h"
+
+// The tool's exit statuses. With several ports the highest one counts.
+namespace ExitStatus {
+enum : int {
+    Done = 0,
+    NotConfirmed = 1, // the device did not confirm every value
+    Usage = 2,        // bad options, arguments or input file
+    PortError = 3,    // a port cannot be opened
+    NoDevice = 4,     // no device answered within the time-out
+};
+} // namespace ExitStatus
+
+// Bad options, arguments or input: exit status 2 before any port is opened.
+class UsageError : public Exception {
+    using Exception::Exception;
+};

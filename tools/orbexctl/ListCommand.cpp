@@ -1,0 +1,46 @@
+// list: the serial devices found and what each port name resolves to.
+#include "ComPort.h"
+#include "Commands.h"
+#include "ExitStatus.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// The port names com1 to com10 and the device path each stands for.
+QStringList portNameLines() {
+    QStringList lines;
+    for (int n = 1; n <= 10; ++n) {
+        const QString name = QStringLiteral("com%1").arg(n);
+        const QString path = TComPort::resolvePortName(name);
+        const QString missing = QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)");
+        lines << name.leftJustified(7) + path + missing;
+    }
+    return lines;
+}
+
+struct Section {
+    const char* heading;
+    QStringList (*lines)();
+};
+
+// One row per kind of entry that list shows.
+const Section Sections[] = {
+    {"Port names:", portNameLines},
+};
+
+} // namespace
+
+int runList(const Invocation& invocation) {
+    if (!invocation.arguments.isEmpty())
+        throw UsageError(QStringLiteral("list takes no arguments"));
+    QTextStream out(stdout);
+    for (const Section& section : Sections) {
+        out << section.heading << '\n';
+        for (const QString& line : section.lines())
+            out << "  " << line << '\n';
+    }
+    return ExitStatus::Done;
+}

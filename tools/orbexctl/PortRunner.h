@@ -1,0 +1,8 @@
+#pragma once
+
+#include "Commands.h"
+
+// Runs a command's work on every port at once, side by side in one event
+// loop, and returns the highest exit status of all ports. For work that goes
+// on until a signal, SIGINT and SIGTERM end it on every port with status 0.
+int runOnPorts(const QStringList& ports, const Invocation& invocation, const PortWork& work);

@@ -1,0 +1,50 @@
+// restore: sends a profile's adjustments that differ from the device's.
+#include "Commands.h"
+#include "DeviceSession.h"
+#include "ExitStatus.h"
+#include "ValueWriter.h"
+
+#include <QFile>
+
+namespace {
+
+std::vector<Profile::Setting> readProfile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UsageError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    try {
+        return Profile::read(file.readAll());
+    } catch (const Profile::ProfileError& e) {
+        throw UsageError(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+}
+
+} // namespace
+
+PortWork prepareRestore(const Invocation& invocation) {
+    if (invocation.arguments.size() != 1)
+        throw UsageError(QStringLiteral("restore needs one profile file"));
+    // The whole file is read and checked before any port opens: a bad line
+    // sends nothing at all.
+    const std::vector<Profile::Setting> settings = readProfile(invocation.arguments.first());
+    const bool dryRun = invocation.dryRun;
+    return {[settings, dryRun](DeviceSession& session) {
+        const Profile::Plan plan = Profile::plan(settings, session.values());
+        for (const QString& note : plan.notes)
+            session.printError(note);
+        std::vector<ValueWriter::Value> values;
+        for (const Profile::Change& c : plan.changes) {
+            if (dryRun)
+                session.print(QStringLiteral("%1=%2 (device: %3)")
+                                  .arg(CommandTable::propertyName(c.index))
+                                  .arg(c.fileValue)
+                                  .arg(c.deviceValue));
+            values.push_back({c.index, c.fileValue});
+        }
+        if (dryRun || values.empty()) {
+            session.finish(ExitStatus::Done);
+            return;
+        }
+        (new ValueWriter(session, values))->start();
+    }};
+}

@@ -1,0 +1,61 @@
+#include "ValueWriter.h"
+
+#include "DeviceSession.h"
+#include "ExitStatus.h"
+#include "Orbex_d.h"
+
+#include <QTimer>
+#include <algorithm>
+
+ValueWriter::ValueWriter(DeviceSession& session, std::vector<Value> values)
+    : QObject(&session), m_session(session), m_values(std::move(values)),
+      m_answered(m_values.size(), false), m_deadline(new QTimer(this)) {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &ValueWriter::timedOut);
+    session.onReport([this](int index) { reported(index); });
+}
+
+void ValueWriter::start() {
+    for (const Value& v : m_values)
+        m_session.driver().writeValue(v.index, v.value);
+    m_deadline->start(m_session.timeoutMs());
+    finishWhenAnswered();
+}
+
+void ValueWriter::reported(int index) {
+    // The first report of a parameter after its value went out answers it.
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        if (m_answered[i] || m_values[i].index != index)
+            continue;
+        m_answered[i] = true;
+        const QString name = CommandTable::propertyName(index);
+        const quint32 got = m_session.driver().value(index);
+        m_session.print(name + QLatin1Char('=') + QString::number(got));
+        if (got != m_values[i].value) {
+            m_allConfirmed = false;
+            m_session.printError(tr("%1: the device set %2, not %3 (it clamped the value)")
+                                     .arg(name)
+                                     .arg(got)
+                                     .arg(m_values[i].value));
+        }
+        break;
+    }
+    finishWhenAnswered();
+}
+
+void ValueWriter::timedOut() {
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        if (!m_answered[i])
+            m_session.printError(tr("%1: the device did not report it within %2 ms")
+                                     .arg(CommandTable::propertyName(m_values[i].index))
+                                     .arg(m_session.timeoutMs()));
+    m_session.finish(ExitStatus::NotConfirmed);
+}
+
+void ValueWriter::finishWhenAnswered() {
+    if (m_session.finished() ||
+        !std::all_of(m_answered.begin(), m_answered.end(), [](bool a) { return a; }))
+        return;
+    m_deadline->stop();
+    m_session.finish(m_allConfirmed ? ExitStatus::Done : ExitStatus::NotConfirmed);
+}

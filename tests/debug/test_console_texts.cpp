@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -160,6 +161,27 @@ TEST_F(ConsoleTest, ALongPendingCommandShowsItsEndAndAllOfItAsATooltip) {
     QTest::keyClicks(console().Memo_env, QStringLiteral("5h"));
     EXPECT_FALSE(label->shown().elided);
     EXPECT_EQ(tooltipOf(label), QString()); // a whole text needs no tooltip
+}
+
+// The fitted labels draw their text themselves: in their own colours.
+TEST_F(ConsoleTest, FittedLabelsKeepTheirColours) {
+    console().show();
+    QTest::keyClicks(console().Memo_env, QStringLiteral("88h"));
+    console().BitBtn_Operation_logiqueClick();
+    const auto shows = [](QLabel* label, auto isTheColour) {
+        const QImage image = label->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isTheColour(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(console().Label1, [](QColor c) {
+        return c.green() > 90 && c.red() < c.green() / 2 && c.blue() < c.green() / 2;
+    }));
+    EXPECT_TRUE(shows(console().Label_variable, [](QColor c) {
+        return c.red() > 150 && c.green() < c.red() / 2 && c.blue() < c.red() / 2;
+    }));
 }
 
 } // namespace

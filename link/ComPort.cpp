@@ -3,6 +3,8 @@
 #include "CommThread.h"
 #include "Errors.h"
 #include "IntegerText.h"
+#include "PortDiagnosis.h"
+#include "PortMap.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -11,8 +13,12 @@ namespace {
 
 const QByteArray DefaultTerminator("\r\n");
 
-EComError openFailure(const QString& name, const QString& reason) {
-    return EComError(QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason);
+// The hint, when there is one, follows the reason on a line of its own.
+EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
+    QString message = QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason;
+    if (!hint.isEmpty())
+        message += QChar('\r') + hint;
+    return EComError(message);
 }
 
 } // namespace
@@ -30,7 +36,9 @@ bool TComPort::fire(Callback callback, const Args&... args) {
 TComPort::TComPort(QObject* owner) : QObject(owner) {}
 
 TComPort::~TComPort() {
-    Close();
+    // The owner may be half destroyed already: nothing pending is delivered.
+    if (m_opened)
+        release();
 }
 
 QString TComPort::resolvePortName(const QString& name) {
@@ -44,6 +52,8 @@ QString TComPort::resolvePortName(const QString& name) {
     const QByteArray mapped = qgetenv(("ORBEX_COM" + number).toLatin1().constData());
     if (!mapped.isEmpty())
         return QString::fromLocal8Bit(mapped);
+    if (const QString path = PortMap::loadDefault().path(number.toInt()); !path.isEmpty())
+        return path;
     return QStringLiteral("/dev/ttyS") + QString::number(number.toLongLong() - 1);
 }
 
@@ -55,9 +65,11 @@ void TComPort::Open() {
         if (m_opened)
             return; // reopened by OnPortClose
     }
-    auto worker = std::make_unique<TCommThread>(resolvePortName(m_port));
+    const QString path = resolvePortName(m_port);
+    auto worker = std::make_unique<TCommThread>(path);
     if (!worker->isOpen())
-        throw openFailure(m_port, worker->openError());
+        throw openFailure(m_port, worker->openError(),
+                          openFailureHint(path, worker->openErrorCode()));
     const QString failure = worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
     if (!failure.isEmpty())
         throw openFailure(m_port, failure);
@@ -76,7 +88,17 @@ void TComPort::Open() {
 void TComPort::Close() {
     if (!m_opened)
         return;
+    // What already arrived is still delivered; its callbacks may close,
+    // reopen or destroy this port, and then there is nothing left to do.
+    const QPointer<TComPort> self(this);
+    const quint64 generation = m_generation;
     m_worker->Stop();
+    if (!self || !m_opened || m_generation != generation)
+        return;
+    release();
+}
+
+void TComPort::release() {
     m_opened = false;
     m_vanished = false;
     m_worker.reset();
@@ -145,8 +167,12 @@ void TComPort::deliver(const QByteArray& data) {
     // One piece per arrival: a second complete piece waits for the next one.
     m_termBuffer += data;
     const qsizetype at = m_terminator.isEmpty() ? -1 : m_termBuffer.indexOf(m_terminator);
-    if (at < 0)
+    if (at < 0) {
+        // Without a terminator the text would grow without end: the oldest goes.
+        if (m_termBuffer.size() > MaxUnterminated)
+            m_termBuffer.remove(0, m_termBuffer.size() - MaxUnterminated);
         return;
+    }
     const QByteArray piece = m_termBuffer.left(at + m_terminator.size());
     m_termBuffer.remove(0, piece.size());
     fire(ReceiveCallBack, piece);

@@ -23,14 +23,16 @@ class TCommThread;
 // runs on the thread that owns this object (the GUI thread).
 //
 // Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
-// /dev/ttyS{N-1}; a name that begins with "/" is a path.
+// the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
+// that begins with "/" is a path.
 class TComPort : public QObject {
     Q_OBJECT
 public:
     explicit TComPort(QObject* owner = nullptr);
     ~TComPort() override;
 
-    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure.
+    // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure,
+    // followed by "\r<hint>" where there is something to do about it.
     void Open();
     void Close();
     void Send(const QByteArray& data);
@@ -38,6 +40,8 @@ public:
     QString Port() const { return m_port; }
     void setPort(const QString& name) { m_port = name; }
     bool Opened() const { return m_opened; }
+    // The open line went away (hang-up); Open or Close starts afresh.
+    bool lineGone() const { return m_vanished; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -65,6 +69,10 @@ public:
     TStatusChanged OnRLSDChanged;
     TNotifyEvent OnError;
 
+    // Unterminated text kept in rmTERM mode; far longer than any line, the
+    // oldest bytes beyond it are dropped.
+    static constexpr qsizetype MaxUnterminated = 4096;
+
     // The device path that a port name stands for.
     static QString resolvePortName(const QString& name);
 
@@ -73,6 +81,8 @@ private:
     void dataAvailable(qint64 count);
     void lineStatus(quint32 eventMask, quint32 modemStatus);
     void deliver(const QByteArray& data);
+    // Ends the worker without delivering anything more; raises OnPortClose.
+    void release();
     // Calls a copy of a callback, if set (the callback may replace itself);
     // errors go to ErrorReport. False when the callback destroyed or closed
     // this port.

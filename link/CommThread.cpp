@@ -5,24 +5,28 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
 
 // One hand-off in flight: the worker waits until the GUI thread marks it done.
 struct TCommThread::HandOff {
+    quint32 eventMask = 0;
+    quint32 modemStatus = 0;
     bool done = false;
 };
 
 // What the worker threads and the queued GUI calls share. It outlives the
 // worker when a queued call is still waiting in the event loop; `owner` is
-// cleared (on the GUI thread) when the worker stops, so such a late call finds
-// nothing to do.
+// cleared (on the GUI thread) once the worker has stopped and run what was
+// pending, so such a late call finds nothing to do.
 struct TCommThread::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
     TCommThread* owner = nullptr; // GUI thread only
+    std::deque<std::shared_ptr<HandOff>> pending;
 
     void finish(HandOff& call) {
         {
@@ -30,6 +34,23 @@ struct TCommThread::Shared {
             call.done = true;
         }
         changed.notify_all();
+    }
+    // Takes this call from the pending ones; false when Stop already ran it.
+    bool take(const std::shared_ptr<HandOff>& call) {
+        std::lock_guard lock(mutex);
+        const auto at = std::find(pending.begin(), pending.end(), call);
+        if (at == pending.end())
+            return false;
+        pending.erase(at);
+        return true;
+    }
+    std::shared_ptr<HandOff> takeFirst() {
+        std::lock_guard lock(mutex);
+        if (pending.empty())
+            return nullptr;
+        auto call = pending.front();
+        pending.pop_front();
+        return call;
     }
 };
 
@@ -79,6 +100,7 @@ TCommThread::TCommThread(const QString& path)
 }
 
 TCommThread::~TCommThread() {
+    m_shared->owner = nullptr; // nothing pending runs for a worker going away
     Stop();
 }
 
@@ -107,7 +129,6 @@ void TCommThread::Stop() {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
-        m_shared->owner = nullptr;
     }
     m_shared->changed.notify_all();
     m_wake.raise();
@@ -124,6 +145,23 @@ void TCommThread::Stop() {
         }
         m_modemThread.join();
     }
+    runPending();
+}
+
+void TCommThread::runPending() {
+    // The handlers may close the port and so destroy this worker: `shared`
+    // outlives it, and `this` is only compared afterwards.
+    const auto shared = m_shared;
+    while (const auto call = shared->takeFirst()) {
+        if (shared->owner != this)
+            return;
+        ErrorReport::guarded([&] { service(call->eventMask, call->modemStatus); });
+    }
+    // Bytes that came after the worker's last look at the line.
+    if (shared->owner == this && m_line.bytesWaiting() > 0)
+        ErrorReport::guarded([&] { service(CommEvent::RxChar, 0); });
+    if (shared->owner == this)
+        shared->owner = nullptr;
 }
 
 bool TCommThread::stopRequested() const {
@@ -132,16 +170,22 @@ bool TCommThread::stopRequested() const {
 }
 
 bool TCommThread::handOff(quint32 eventMask, quint32 modemStatus) {
-    auto call = std::make_shared<HandOff>();
-    if (stopRequested())
-        return false;
+    auto call = std::make_shared<HandOff>(HandOff{eventMask, modemStatus});
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->stop)
+            return false;
+        m_shared->pending.push_back(call);
+    }
     // A queued call and a wait that the stop request also ends: Close, which
     // joins this thread from the GUI thread, can never wait on a hand-off.
+    // Stop runs the calls still pending once the threads have ended.
     QMetaObject::invokeMethod(
         m_context,
-        [shared = m_shared, call, eventMask, modemStatus] {
-            if (shared->owner)
-                ErrorReport::guarded([&] { shared->owner->service(eventMask, modemStatus); });
+        [shared = m_shared, call] {
+            if (shared->take(call) && shared->owner)
+                ErrorReport::guarded(
+                    [&] { shared->owner->service(call->eventMask, call->modemStatus); });
             shared->finish(*call);
         },
         Qt::QueuedConnection);

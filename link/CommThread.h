@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,11 +61,14 @@ public:
 
     bool isOpen() const { return m_line.isOpen(); }
     QString openError() const;
+    int openErrorCode() const { return m_openError; } // an errno value
 
     // Applies the line parameters; returns an empty text or what went wrong.
     QString SetLineParams(quint32 baud, quint8 dataBits, TParity parity, TStopBit stopBits);
     void Start(QObject* guiContext);
-    // Ends the threads within bounded time; pending hand-offs are released.
+    // Ends the threads within bounded time, then runs the hand-offs still
+    // pending and reads the bytes that already arrived, so nothing received
+    // before the stop is lost. The handlers may destroy this worker.
     void Stop();
 
     qint64 ReadBytes(char* buffer, qint64 count);
@@ -84,8 +88,9 @@ private:
     // Runs on the worker threads; false once a stop was requested.
     bool handOff(quint32 eventMask, quint32 modemStatus);
     bool stopRequested() const;
-    // Runs on the GUI thread.
+    // Run on the GUI thread.
     void service(quint32 eventMask, quint32 modemStatus);
+    void runPending();
     void flushWrites();
 
     int m_openError = 0; // before m_line: the open sets it

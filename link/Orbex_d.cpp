@@ -25,9 +25,16 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
 } // namespace
 
 TOrbex::TOrbex(QObject* owner)
-    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)) {
+    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)), m_keeper(*m_port) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
+    // A coarse timer may fire 5 % early or late; the loss of a device is
+    // timed from this period.
+    m_watchdog->setTimerType(Qt::PreciseTimer);
+    m_port->OnError = [this](QObject*) {
+        if (m_port->lineGone())
+            emit portStateChanged();
+    };
     connect(m_watchdog, &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
     RestartWatchdog(1);
@@ -39,27 +46,22 @@ TOrbex::~TOrbex() {
 }
 
 void TOrbex::setPortName(const QString& name) {
-    try {
-        openPort(name);
-    } catch (const EComError&) {
-        // The caller learns of the failure from the empty PortName.
-    }
+    // The caller learns of a failure from the empty PortName; the watchdog's
+    // ticks retry the port.
+    m_portName = m_keeper.choose(name) ? name : QString();
+    emit portStateChanged();
 }
 
-void TOrbex::openPort(const QString& name) {
-    if (m_port->Opened())
-        m_port->Close();
-    m_portName = name;
-    m_port->setPort(name);
-    if (name.isEmpty())
-        return;
-    try {
-        m_port->Open();
-    } catch (const EComError&) {
-        m_portName.clear();
-        m_port->setPort(QString());
-        throw;
+void TOrbex::portReturned() {
+    m_portName = m_keeper.name();
+    // A line opened afresh: the device is recognised anew, and its first
+    // type reply brings the refresh.
+    const std::size_t dev = CommandTable::DeviceTypeIndex;
+    if (m_values[dev] != 0) {
+        m_values[dev] = 0;
+        raise(OnDEVchange);
     }
+    emit portStateChanged();
 }
 
 quint32 TOrbex::value(int index) const {
@@ -162,6 +164,8 @@ void TOrbex::typeReply(quint32 number) {
 }
 
 void TOrbex::WatchdogTick() {
+    if (m_keeper.retry())
+        portReturned();
     const std::size_t dev = CommandTable::DeviceTypeIndex;
     if (!m_deviceAnswered && m_values[dev] != 0) {
         m_values[dev] = 0;

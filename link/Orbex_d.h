@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "Errors.h"
 #include "OrbexParameters.h"
+#include "PortKeeper.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,10 +33,13 @@ public:
     ~TOrbex() override;
 
     QString PortName() const { return m_portName; }
-    // Closes the port, then opens the named one; on failure PortName reads empty.
+    // Closes the port, then opens the named one; on failure PortName reads
+    // empty until the port is there and reopened by itself.
     void setPortName(const QString& name);
-    // The same, but a failed open raises the port's EComError.
-    void openPort(const QString& name);
+    // The chosen port's state: open, or waiting for it.
+    const PortKeeper& portKeeper() const { return m_keeper; }
+    // The port opened, failed, went away or came back.
+    Q_SIGNAL void portStateChanged();
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
@@ -98,6 +102,7 @@ private:
     void acceptReply(int index, const QByteArray& line, quint32 number);
     void typeReply(quint32 number);
     void WatchdogTick();
+    void portReturned();
     void RestartWatchdog(int interval);
     void raise(const TqmNotifyEvent& event);
 
@@ -105,6 +110,7 @@ private:
     bool m_deviceAnswered = false;
     TComPort* m_port;
     QTimer* m_watchdog;
+    PortKeeper m_keeper;
     QString m_portName;
     std::array<quint32, CommandTable::ParameterCount> m_values{};
     QByteArray m_receivedString;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ public:
             ::close(m_fd);
     }
     bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
 
     void send(const QByteArray& bytes) {
         ASSERT_EQ(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size());
@@ -118,9 +120,15 @@ TEST(DevsimProcess, RefusesToReplaceAFileWithItsLink) {
 }
 
 TEST(DevsimProcess, RejectsBadOptions) {
-    const QList<QStringList> cases{
-        {"--type", "66"}, {"--noise", "2"},       {"--noise", "x"}, {"--silent-after"},
-        {"--bogus"},      {"--silent-for", "-5"}, {"--link", ""},   {"--seed", "99999999999"}};
+    const QList<QStringList> cases{{"--type", "66"},
+                                   {"--noise", "2"},
+                                   {"--noise", "x"},
+                                   {"--silent-after"},
+                                   {"--bogus"},
+                                   {"--silent-for", "-5"},
+                                   {"--link", ""},
+                                   {"--seed", "99999999999"},
+                                   {"--replug-after", "-1"}};
     for (const QStringList& arguments : cases) {
         QProcess devsim;
         devsim.start(DevsimProcess::program(), arguments);
@@ -145,6 +153,37 @@ TEST(DevsimProcess, Sigusr1TogglesSilence) {
     devsim.signal(SIGUSR1);
     EXPECT_TRUE(waitFor([&] { return line.ask("?", 1, 300) == "DEV64\r\n"; }, 10000));
     EXPECT_EQ(line.ask("h"), "HP128\r\n");
+}
+
+// What read() on the program's end gives once the far end is gone.
+bool hungUp(int fd) {
+    char byte;
+    return ::read(fd, &byte, 1) == 0 || errno == EIO;
+}
+
+TEST(DevsimProcess, ReplugsOnScheduleAndOnSigusr2LikeAnAdapter) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyORBEX"));
+    DevsimProcess devsim({"--link", link, "--replug-after", "300", "--unplugged-for", "700"});
+    ASSERT_TRUE(devsim.start());
+    QStringList paths{devsim.slavePath()};
+    for (int plug = 0; plug < 2; ++plug) {
+        Slave line(link);
+        ASSERT_TRUE(line.isOpen());
+        EXPECT_EQ(line.ask("?"), "DEV64\r\n");
+        if (plug == 1)
+            devsim.signal(SIGUSR2);
+        // The line hangs up and the link is gone while unplugged...
+        EXPECT_TRUE(waitFor([&] { return !QFileInfo(link).isSymLink(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return hungUp(line.fd()); }, 5000));
+        // ...then a new pseudo-terminal: its path printed, the link on it.
+        ASSERT_TRUE(waitFor([&] { return devsim.process().canReadLine(); }, 10000));
+        paths << QString::fromLocal8Bit(devsim.process().readLine().trimmed());
+        EXPECT_EQ(QFile::symLinkTarget(link), paths.last());
+    }
+    Slave line(link);
+    EXPECT_EQ(line.ask("h"), "HP128\r\n");
+    EXPECT_EQ(paths.size(), 3);
 }
 
 TEST(DevsimProcess, FallsSilentOnScheduleAndComesBack) {

@@ -63,6 +63,14 @@ TEST(EmulatedDevice, RefreshReportsEveryParameterInIndexOrder) {
         EXPECT_TRUE(all.contains(QByteArray("\n") + start)) << start;
 }
 
+// Memory stays bounded: of a long run of digits only the last ones count.
+TEST(EmulatedDevice, ALongRunOfDigitsKeepsItsLastDigits) {
+    EmulatedDevice device(64);
+    const QByteArray run(1000000, '9');
+    EXPECT_EQ(device.receive(run + "00000000000000000000128h"), "HP128\r\n");
+    EXPECT_EQ(device.receive(run + "h"), "HP255\r\n"); // still saturates, then clamps
+}
+
 TEST(EmulatedDevice, CommandsSplitAcrossReadsAreJoined) {
     EmulatedDevice device(64);
     QByteArray out;

@@ -61,20 +61,60 @@ TEST_F(Lifecycle, ClosingWhileBytesPourInNeitherHangsNorCrashes) {
     EXPECT_LT(slowestClose, 2000);
 }
 
-TEST_F(Lifecycle, ALateHandOffAfterCloseFindsNothingToDo) {
-    port.setReceiveMode(rmRAW);
-    port.Open();
-    pty.write("stale");
-    // No event loop here: the worker sees the bytes and waits for its hand-off.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LT(msToClose(port), 2000);
-    pumpEvents(200); // the queued hand-off runs now, for a closed port
-    EXPECT_TRUE(pieces.isEmpty());
+// Bytes that arrived before Close are delivered by Close, once; a hand-off
+// that comes later finds nothing to do. In terminated mode the unfinished
+// text waits for the next Open.
+struct CloseCase {
+    TReceiveMode mode;
+    QByteArray beforeClose;
+    QList<QByteArray> deliveredByClose;
+    QByteArray afterOpen;
+    QList<QByteArray> deliveredAfterOpen;
+};
 
+class DeliveredByClose : public ComPortFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DeliveredByClose, WhatAlreadyArrived) {
+    const CloseCase& c = GetParam();
+    port.setReceiveMode(c.mode);
     port.Open();
-    pty.write("fresh");
-    ASSERT_TRUE(waitForBytes(5));
-    EXPECT_EQ(receivedBytes(), "fresh");
+    pty.write(c.beforeClose);
+    // No event loop here: the worker sees the bytes and waits for its hand-off.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(msToClose(port), 2000);
+    EXPECT_EQ(pieces, c.deliveredByClose);
+    pumpEvents(200); // the queued hand-off runs now, for a closed port
+    EXPECT_EQ(pieces, c.deliveredByClose);
+
+    pieces.clear();
+    port.Open();
+    pty.write(c.afterOpen);
+    EXPECT_TRUE(waitFor([&] { return pieces.size() == c.deliveredAfterOpen.size(); }));
+    pumpEvents(100);
+    EXPECT_EQ(pieces, c.deliveredAfterOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DeliveredByClose,
+    ::testing::Values(CloseCase{rmRAW, "AB\r\n", {"AB\r\n"}, "fresh", {"fresh"}},
+                      CloseCase{rmTERM, "AB\r\nC", {"AB\r\n"}, "D\r\n", {"CD\r\n"}}));
+
+// A receive callback that closes the port while Close delivers.
+TEST_F(Lifecycle, TheCallbackMayCloseThePortWhileCloseDelivers) {
+    port.setReceiveMode(rmRAW);
+    int closes = 0;
+    port.OnPortClose = [&](QObject*) { ++closes; };
+    port.ReceiveCallBack = [this](const QByteArray& data) {
+        pieces.append(data);
+        port.Close();
+    };
+    port.Open();
+    pty.write("AB");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    port.Close();
+    EXPECT_EQ(pieces, QList<QByteArray>{"AB"});
+    EXPECT_FALSE(port.Opened());
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(Lifecycle, AVanishedLineIsReportedOnceLeavesTheCpuIdleAndRecovers) {

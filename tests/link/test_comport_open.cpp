@@ -1,7 +1,11 @@
 #include "ComPortFixture.h"
 #include "Errors.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -52,6 +56,7 @@ public:
             ::waitpid(m_pid, nullptr, 0);
     }
     bool locked() const { return m_result == 'L'; }
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -59,25 +64,88 @@ private:
     char m_result = 0;
 };
 
-TEST_F(Open, AMissingPortFailsWithTheNameAndTheSystemText) {
+// The message's lines: the specified text with the name, the system's text,
+// then the hint.
+QStringList messageLines(TComPort& port) {
+    return openError(port).split(QLatin1Char('\r'));
+}
+
+TEST_F(Open, AMissingPortFailsWithTheNameTheSystemTextAndWhatToDo) {
     port.setPort("/nonexistent/ttyX");
-    EXPECT_EQ(openError(port),
-              "TCOMPORT : cannot open /nonexistent/ttyX\rNo such file or directory");
+    const QStringList lines = messageLines(port);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "TCOMPORT : cannot open /nonexistent/ttyX");
+    EXPECT_EQ(lines[1], "No such file or directory");
+    EXPECT_TRUE(
+        lines[2].startsWith("/nonexistent/ttyX is not there: the adapter is not plugged in"));
+    EXPECT_TRUE(lines[2].contains("connects as soon as it is there")) << lines[2].toStdString();
     EXPECT_FALSE(port.Opened());
 }
 
-TEST_F(Open, TheMessageNamesThePortAsGivenNotItsPath) {
+TEST_F(Open, TheMessageNamesThePortAsGivenAndTheHintItsPath) {
     qputenv("ORBEX_COM3", "/nonexistent/ttyUSB9");
     port.setPort("com3");
-    const QString message = openError(port);
+    const QStringList lines = messageLines(port);
     qunsetenv("ORBEX_COM3");
-    EXPECT_EQ(message, "TCOMPORT : cannot open com3\rNo such file or directory");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "TCOMPORT : cannot open com3");
+    EXPECT_TRUE(lines[2].startsWith("/nonexistent/ttyUSB9 is not there"));
 }
 
 TEST_F(Open, AFileThatIsNoTerminalIsRefused) {
     port.setPort("/dev/null");
     EXPECT_TRUE(openError(port).startsWith("TCOMPORT : cannot open /dev/null\r"));
     EXPECT_FALSE(port.Opened());
+}
+
+// Opens the port in a child process that runs as the unprivileged user
+// "nobody" (the tests run as root, who may open anything) and returns the
+// error message it got.
+QString openErrorAsNobody(const QString& path) {
+    constexpr uid_t Nobody = 65534;
+    int result[2];
+    if (::pipe(result) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(result[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(1);
+        TComPort port;
+        port.setPort(path);
+        const QByteArray message = openError(port).toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(result[1], message.constData(), message.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    ::close(result[0]);
+    ::waitpid(pid, nullptr, 0);
+    return QString::fromUtf8(message);
+}
+
+TEST(OpenAsUser, APermissionErrorNamesTheGroupAndHowToJoinIt) {
+    const group* dialout = ::getgrnam("dialout");
+    ASSERT_NE(dialout, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ExeOther));
+    // Made as a serial device node is: owned by root and the group dialout.
+    const QString path = dir.filePath("ttyUSB0");
+    QFile node(path);
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+
+    const QStringList lines = openErrorAsNobody(path).split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+    EXPECT_EQ(lines[0] + '\r' + lines[1], "TCOMPORT : cannot open " + path + "\rPermission denied");
+    EXPECT_EQ(lines[2], path + " belongs to the group dialout. Join it with \"sudo adduser $USER "
+                               "dialout\", then log in again.");
 }
 
 TEST_F(Open, OpensAndClosesWithItsEvents) {
@@ -97,8 +165,12 @@ TEST_F(Open, ASecondPortInThisProcessIsRefused) {
     port.Open();
     TComPort second;
     second.setPort(pty.slavePath());
-    EXPECT_EQ(openError(second),
+    const QStringList lines = messageLines(second);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0] + '\r' + lines[1],
               "TCOMPORT : cannot open " + pty.slavePath() + "\rDevice or resource busy");
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("(PID %1).").arg(::getpid())))
+        << lines[2].toStdString();
     EXPECT_FALSE(second.Opened());
     port.Close();
     EXPECT_EQ(openError(second), QString());
@@ -115,8 +187,14 @@ TEST_F(Open, APortHeldByAnotherProcessIsRefusedUntilReleased) {
     {
         LockingChild child(pty.slavePath());
         ASSERT_TRUE(child.locked());
-        EXPECT_EQ(openError(port),
+        const QStringList lines = messageLines(port);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0] + '\r' + lines[1],
                   "TCOMPORT : cannot open " + pty.slavePath() + "\rDevice or resource busy");
+        // The child is a copy of this test program, under the same name.
+        EXPECT_EQ(lines[2], QStringLiteral("%1 is in use by %2 (PID %3).")
+                                .arg(pty.slavePath(), QCoreApplication::applicationName().left(15))
+                                .arg(child.pid()));
         EXPECT_FALSE(port.Opened());
     }
     EXPECT_EQ(openError(port), QString());

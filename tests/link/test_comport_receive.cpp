@@ -1,6 +1,9 @@
 #include "ComPortFixture.h"
 #include "Errors.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using Receive = ComPortFixture;
@@ -49,6 +52,26 @@ TEST_F(Receive, TheTerminatedModeBufferSurvivesCloseAndOpen) {
     pty.write("CA");
     ASSERT_TRUE(waitFor([&] { return pieces.size() == 2; }));
     EXPECT_EQ(pieces, (QList<QByteArray>{"xA", "BCA"}));
+}
+
+// Bytes without a terminator do not pile up: the oldest beyond the limit go.
+TEST_F(Receive, ALongRunWithoutTerminatorKeepsItsLastBytes) {
+    port.Open();
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        pty.write(QByteArray(100000, 'x')); // more than the line holds: the port must read
+        written = true;
+    });
+    const bool allWritten = waitFor([&] { return written.load(); }, 30000);
+    writer.join();
+    ASSERT_TRUE(allWritten);
+    pumpEvents(300);
+    pty.write("AB\r\n");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    pumpEvents(100);
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_TRUE(pieces.first().endsWith("xAB\r\n"));
+    EXPECT_LE(pieces.first().size(), TComPort::MaxUnterminated + 4);
 }
 
 TEST_F(Receive, AnEmptyTerminatorDeliversNothingUntilAValidOneIsSet) {

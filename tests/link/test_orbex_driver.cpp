@@ -368,13 +368,19 @@ struct WatchdogLog {
 TEST(Watchdog, AsksAtOnceThenEveryTwoSecondsOfQuiet) {
     TOrbex driver;
     WatchdogLog log(driver);
-    ASSERT_TRUE(waitFor([&] { return log.queries() >= 3; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return log.queries() >= 6; }, 30000));
     EXPECT_LT(log.entries[0].at, 1500); // well before a whole period
-    for (int i = 1; i < 3; ++i) {
-        const qint64 gap = log.entries[i].at - log.entries[i - 1].at;
-        EXPECT_GE(gap, 1800);
-        EXPECT_LE(gap, 6000);
+    QList<qint64> gaps;
+    for (int i = 1; i < 6; ++i) {
+        gaps << log.entries[i].at - log.entries[i - 1].at;
+        EXPECT_GE(gaps.last(), 1900);
+        EXPECT_LE(gaps.last(), 6000);
     }
+    // The period itself: a busy machine delays single ticks, but never makes
+    // a precise timer fire early, so the median gap sits at 2000 ms.
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_GE(gaps[2], 1995);
+    EXPECT_LE(gaps[2], 2150);
 }
 
 TEST(Watchdog, ArrivingBytesPostponeTheQuery) {

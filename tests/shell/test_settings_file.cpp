@@ -187,10 +187,39 @@ TEST_F(ShellFixture, PortItemsCarryTheirCaptions) {
                                   "COM 6",  "COM 7",  "COM 8",  "COM 9",  "COM 10"};
     ASSERT_EQ(f.COMItems.size(), 10);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(f.COMItems[i]->text(), captions[i]);
+        // The second column, after the tab, names the device.
+        EXPECT_EQ(f.COMItems[i]->text().section('\t', 0, 0), captions[i]);
         EXPECT_EQ(f.COMItems[i]->objectName(), QStringLiteral("COM%1").arg(i + 1));
     }
-    EXPECT_EQ(f.Serialport1->actions(), f.COMItems);
+    const QList<QAction*> items = f.Serialport1->actions();
+    ASSERT_EQ(items.size(), 12);
+    EXPECT_EQ(items.mid(0, 10), f.COMItems);
+    EXPECT_TRUE(items[10]->isSeparator());
+    EXPECT_EQ(items[11], f.SerialPorts1);
+    EXPECT_EQ(f.SerialPorts1->text(), "Serial &ports...");
+}
+
+TEST_F(ShellFixture, EachPortItemShowsItsDeviceOrNotPresent) {
+    setPortPath(2, workDir.filePath("gone"));
+    TForm1& f = createForm();
+    f.Serialport1->popup({0, 0}); // the column is filled as the menu opens
+    EXPECT_EQ(f.COMItems[0]->text(), "COM &1\t" + ports[0]->slavePath());
+    EXPECT_EQ(f.COMItems[1]->text(), "COM &2\tnot present");
+    f.Serialport1->hide();
+}
+
+TEST_F(ShellFixture, PanelTwoTellsThePortStateInItsTooltip) {
+    setPortPath(3, workDir.filePath("ttyUSB0"));
+    TForm1& f = createForm();
+    f.COMItems[2]->trigger();
+    EXPECT_EQ(panelText(2), "Communication : RS-232 ()");
+    const QString tip = f.StatusPanels[2]->toolTip();
+    EXPECT_TRUE(tip.contains("com3 is " + workDir.filePath("ttyUSB0") + ". Waiting for the port"))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains("not plugged in")) << tip.toStdString();
+    f.COMItems[0]->trigger();
+    EXPECT_EQ(f.StatusPanels[2]->toolTip(),
+              "Communication : RS-232 (com1)\ncom1 is " + ports[0]->slavePath() + ".");
 }
 
 } // namespace

@@ -226,6 +226,8 @@ TEST_F(ShellFixture, TheTimerTicksEverySecond) {
     TForm1& f = createForm();
     EXPECT_EQ(f.Timer1->interval(), 1000);
     EXPECT_EQ(f.Timer2->interval(), 750);
+    EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(f.Timer2->timerType(), Qt::PreciseTimer);
     f.Timer1->start();
     EXPECT_TRUE(waitFor([&] { return panelText(1) == "DEVICE NOT CONNECTED"; }, 5000));
     EXPECT_TRUE(waitFor([&] { return panelText(1) == "Device not connected"; }, 5000));

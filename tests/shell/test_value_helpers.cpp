@@ -116,6 +116,9 @@ constexpr Mapping ColourLevel{0, 255, -128, 127, 3, 0, Arr_VsPlusInf};
 constexpr Mapping Up{0, 2, 0, 5, 3, 0, Arr_IDONTCARE};
 constexpr Mapping Down{0, 2, 0, -5, 3, 0, Arr_IDONTCARE};
 
+// 0..1000 shown as 0..1 with 2 digits and 1 decimal.
+constexpr Mapping Thousandths{0, 1000, 0, 1, 2, 1, Arr_IDONTCARE};
+
 Mapping with(Mapping m, TArrondi rounding) {
     m.rounding = rounding;
     return m;
@@ -141,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"negative ceiling", with(Down, Arr_VsPlusInf), 1, "-2"},
         CaptionCase{"negative floor", with(Down, Arr_VsMoinsInf), 1, "-3"},
         CaptionCase{"no rounding, decimals", {0, 2, 0, 5, 3, 1, Arr_IDONTCARE}, 1, "2.5"},
-        CaptionCase{"significant digits", {0, 3, 0, 1, 2, 4, Arr_IDONTCARE}, 1, "0.3300"}));
+        CaptionCase{"significant digits", {0, 3, 0, 1, 2, 4, Arr_IDONTCARE}, 1, "0.3300"},
+        // Rounded once, at the decimals here: 0.149 is not 0.15 and then 0.2.
+        CaptionCase{"rounded once", Thousandths, 149, "0.1"},
+        CaptionCase{"rounded once", Thousandths, 949, "0.9"},
+        CaptionCase{"rounded once", Thousandths, 951, "1.0"}));
 
 TEST(Conversion, AFreshInstanceHoldsZerosAndNoRounding) {
     TConversion_V2 c;
@@ -188,6 +195,10 @@ TEST(Conversion, CaptionToDriverValue) {
 
     configure(c, {0, 10, 4, 4, 3, 0, Arr_IDONTCARE});
     EXPECT_EQ(c.ValCaptionToDrv(4), 0);
+
+    // 60.47 rounds to 60, not to 60.5 first and then to 61.
+    configure(c, {0, 128, -64, 63, 3, 0, Arr_VsPlusInf});
+    EXPECT_EQ(c.ValCaptionToDrv(-4), 60);
 
     // Too few significant digits for the result: not an integer text.
     configure(c, {0, 255, -128, 127, 2, 0, Arr_IDONTCARE});

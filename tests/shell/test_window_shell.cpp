@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -191,8 +192,8 @@ int openMessageBoxes() {
 }
 
 // The application's error box: the message under the application title, one
-// box at a time (errors raised meanwhile go to the log), and the program goes
-// on after it.
+// box at a time (errors raised meanwhile are collected in it), and the program
+// goes on after it.
 TEST(ErrorBox, ShowsTheErrorOnceAtATimeAndTheProgramGoesOn) {
     ErrorReport::setHandler(showErrorBox);
     Raising first, second;
@@ -224,9 +225,62 @@ TEST(ErrorBox, ShowsTheErrorOnceAtATimeAndTheProgramGoesOn) {
     secondTimer.stop();
     answer.stop();
     ErrorReport::setHandler(nullptr);
-    EXPECT_GT(first.runs + second.runs, boxes); // the others were logged
+    EXPECT_GT(first.runs + second.runs, boxes); // the others were collected
     EXPECT_EQ(title, "ORBEX remote control");
     EXPECT_EQ(text, "Range check error");
+}
+
+QMessageBox* openErrorBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Bad replies open one box after their handlers have returned; while it stays
+// open the device's good replies still arrive, the watchdog keeps the device,
+// and further errors are counted in the box instead of opening more boxes.
+TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
+    ErrorReport::setHandler(showErrorBox);
+    // A box that a fault left open must not hang the test.
+    QTimer unblock;
+    unblock.setSingleShot(true);
+    QObject::connect(&unblock, &QTimer::timeout, [] {
+        if (QMessageBox* box = openErrorBox())
+            box->close();
+    });
+    unblock.start(20000);
+    TForm1& f = createForm();
+    Pty& device = *ports[0];
+    device.write("DEV64\r\n");
+    ASSERT_TRUE(waitFor([&] { return f.Orbex_D->deviceType() == 64; }));
+
+    device.write("BLK4294967295\r\nRLV2147483648\r\n");
+    ASSERT_TRUE(waitFor([] { return openErrorBox() != nullptr; }));
+    // Longer than the watchdog takes to lose a silent device.
+    QElapsedTimer answering;
+    answering.start();
+    int position = 100;
+    while (answering.elapsed() < 5000) {
+        device.write("DEV64\r\nHP" + QByteArray::number(++position) + "\r\n");
+        pumpEvents(250);
+    }
+    QMessageBox* box = openErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(f.Orbex_D->hPos(), quint32(position));
+    EXPECT_EQ(f.Orbex_D->deviceType(), 64u);
+    EXPECT_EQ(openMessageBoxes(), 1);
+    EXPECT_EQ(box->text(), "Range check error");
+    EXPECT_TRUE(box->informativeText().startsWith("1 more error(s) since"))
+        << qPrintable(box->informativeText());
+
+    device.write("GLV4294967295\r\n");
+    EXPECT_TRUE(waitFor([&] { return box->informativeText().startsWith("2 more"); }));
+    EXPECT_EQ(openMessageBoxes(), 1);
+    box->accept();
+    pumpEvents(300);
+    EXPECT_EQ(openMessageBoxes(), 0); // each bad reply was reported once
+    ErrorReport::setHandler(nullptr);
 }
 
 } // namespace

@@ -79,6 +79,9 @@ void EmulatedDevice::handleChar(char c, QByteArray& out) {
         return;
     }
     if (c >= '0' && c <= '9') {
+        // A run of digits longer than any value keeps its last digits only.
+        if (m_digits.size() == MaxDigits)
+            m_digits.remove(0, 1);
         m_digits += c;
         return;
     }

@@ -48,6 +48,8 @@ private:
     // Memory behind the debug pointer, one byte per address.
     std::map<quint32, quint32> m_debugMemory;
 
+    // Digits kept before a code: twice the ten of the largest value.
+    static constexpr qsizetype MaxDigits = 20;
     // Input parser state: the digits read so far and a code begun.
     QByteArray m_digits;
     QByteArray m_code;

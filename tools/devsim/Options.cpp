@@ -40,6 +40,10 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
             ok = readNumber(value, 0, qint64(1) << 40, o.silentAfterMs);
         } else if (name == QLatin1String("--silent-for")) {
             ok = readNumber(value, 0, qint64(1) << 40, o.silentForMs);
+        } else if (name == QLatin1String("--replug-after")) {
+            ok = readNumber(value, 0, qint64(1) << 40, o.replugAfterMs);
+        } else if (name == QLatin1String("--unplugged-for")) {
+            ok = readNumber(value, 0, qint64(1) << 40, o.unpluggedForMs);
         } else if (name == QLatin1String("--noise")) {
             o.noiseRate = value.toDouble(&ok);
             ok = ok && o.noiseRate >= 0 && o.noiseRate <= 1;
@@ -76,7 +80,13 @@ QString Options::usage() {
         "  --noise RATE         after each reply line, with chance RATE (0 to 1), send a\n"
         "                       burst of random bytes ended by CR LF\n"
         "  --seed N             seed of the noise (default 1)\n"
+        "  --replug-after MS    MS milliseconds after the start, close the pseudo-terminal\n"
+        "                       and open a new one, as an adapter unplugged and plugged\n"
+        "                       back; the --link symlink moves to it and its path is\n"
+        "                       printed as a new line\n"
+        "  --unplugged-for MS   how long the line stays away (default 1000)\n"
         "  --help               this text\n"
         "\n"
-        "SIGUSR1 toggles silence. SIGINT or SIGTERM ends the emulator.\n");
+        "SIGUSR1 toggles silence. SIGUSR2 unplugs and plugs back at once.\n"
+        "SIGINT or SIGTERM ends the emulator.\n");
 }

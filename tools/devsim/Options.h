@@ -7,12 +7,14 @@
 // The emulator's command line.
 struct Options {
     quint32 deviceType = 64;
-    QString linkPath;          // symlink to the slave side; empty for none
-    bool pace = false;         // send at the 9600-baud character time
-    qint64 silentAfterMs = -1; // fall silent this long after the start; -1: never
-    qint64 silentForMs = -1;   // and come back after this long; -1: stay silent
-    double noiseRate = 0;      // chance of a noise burst after each reply line
-    quint32 seed = 1;          // for the noise
+    QString linkPath;             // symlink to the slave side; empty for none
+    bool pace = false;            // send at the 9600-baud character time
+    qint64 silentAfterMs = -1;    // fall silent this long after the start; -1: never
+    qint64 silentForMs = -1;      // and come back after this long; -1: stay silent
+    double noiseRate = 0;         // chance of a noise burst after each reply line
+    quint32 seed = 1;             // for the noise
+    qint64 replugAfterMs = -1;    // unplug and plug back this long after the start; -1: never
+    qint64 unpluggedForMs = 1000; // how long the line stays away when unplugged
     bool help = false;
 
     // Reads the arguments (without the program name). On an error returns

@@ -16,11 +16,21 @@ QString systemError() {
 } // namespace
 
 PseudoTerminal::~PseudoTerminal() {
+    unplug();
+}
+
+void PseudoTerminal::unplug() {
+    m_unpluggedLink = m_linkPath;
     removeLink();
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
+    for (int* fd : {&m_slave, &m_master})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+bool PseudoTerminal::plugIn(QString& error) {
+    return open(error) && (m_unpluggedLink.isEmpty() || placeLink(m_unpluggedLink, error));
 }
 
 bool PseudoTerminal::open(QString& error) {

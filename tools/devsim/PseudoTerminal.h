@@ -20,6 +20,10 @@ public:
     bool placeLink(const QString& path, QString& error);
     // Removes the symlink if it still points at this slave.
     void removeLink();
+    // Closes both ends and removes the symlink: the program's side hangs up.
+    void unplug();
+    // A new pair after unplug(), with the symlink moved to it.
+    bool plugIn(QString& error);
 
     int master() const { return m_master; }
     QString slavePath() const { return m_slavePath; }
@@ -29,4 +33,5 @@ private:
     int m_slave = -1;
     QString m_slavePath;
     QString m_linkPath;
+    QString m_unpluggedLink; // where the symlink goes back at plugIn
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ Session::Session(const Options& options, PseudoTerminal& line)
 bool Session::openSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
         sigaddset(&set, s);
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
         return false;
@@ -43,9 +44,13 @@ int Session::run() {
         if (m_options.silentForMs >= 0)
             m_silenceEnd = *m_silenceStart + std::chrono::milliseconds(m_options.silentForMs);
     }
+    if (m_options.replugAfterMs >= 0)
+        m_unplugAt = start + std::chrono::milliseconds(m_options.replugAfterMs);
     for (;;) {
         Clock::time_point now = Clock::now();
         followSchedule(now);
+        if (m_plugInAt && now >= *m_plugInAt && !plugIn())
+            return 1;
         flushOutput(now);
 
         const bool readPaused = m_readPauseUntil && now < *m_readPauseUntil;
@@ -64,6 +69,8 @@ int Session::run() {
         now = Clock::now();
         if ((fds[0].revents & POLLIN) && !handleSignal())
             return 0;
+        if (m_plugInAt)
+            continue; // unplugged: there is no line
         if (fds[1].revents & POLLOUT)
             m_outBlocked = false;
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
@@ -74,6 +81,11 @@ int Session::run() {
 bool Session::handleSignal() {
     signalfd_siginfo info{};
     while (::read(m_signals, &info, sizeof info) == ssize_t(sizeof info)) {
+        if (info.ssi_signo == SIGUSR2) {
+            if (!m_plugInAt)
+                m_unplugAt = Clock::now();
+            continue;
+        }
         if (info.ssi_signo != SIGUSR1)
             return false;
         setSilent(!m_silent);
@@ -145,6 +157,8 @@ void Session::flushOutput(Clock::time_point now) {
 }
 
 void Session::followSchedule(Clock::time_point now) {
+    if (m_unplugAt && now >= *m_unplugAt)
+        unplug(now);
     if (m_silenceStart && now >= *m_silenceStart) {
         m_silenceStart.reset();
         setSilent(true);
@@ -153,6 +167,28 @@ void Session::followSchedule(Clock::time_point now) {
         m_silenceEnd.reset();
         setSilent(false);
     }
+}
+
+void Session::unplug(Clock::time_point now) {
+    m_unplugAt.reset();
+    m_line.unplug();
+    m_out.clear();
+    m_outBlocked = false;
+    m_readPauseUntil.reset();
+    m_device.resetInput();
+    m_plugInAt = now + std::chrono::milliseconds(m_options.unpluggedForMs);
+}
+
+bool Session::plugIn() {
+    m_plugInAt.reset();
+    QString error;
+    if (!m_line.plugIn(error)) {
+        std::fprintf(stderr, "orbex-devsim: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(m_line.slavePath()));
+    std::fflush(stdout);
+    return true;
 }
 
 void Session::setSilent(bool silent) {
@@ -171,6 +207,8 @@ std::optional<Session::Clock::time_point> Session::nextDeadline() const {
     };
     consider(m_silenceStart ? m_silenceStart : m_silenceEnd);
     consider(m_readPauseUntil);
+    consider(m_unplugAt);
+    consider(m_plugInAt);
     if (m_options.pace && !m_out.isEmpty() && !m_outBlocked)
         consider(m_paceOrigin + m_pacedSent * CharacterTime);
     return next;

@@ -13,7 +13,7 @@ class PseudoTerminal;
 // The emulator's main loop: reads the host's bytes from the pseudo-terminal,
 // lets the device answer, and sends the answer (paced, with noise, or not at
 // all while silent). Runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 toggles
-// silence.
+// silence, SIGUSR2 unplugs the line and plugs it back.
 class Session {
 public:
     Session(const Options& options, PseudoTerminal& line);
@@ -30,6 +30,8 @@ private:
     void flushOutput(Clock::time_point now);
     void followSchedule(Clock::time_point now);
     void setSilent(bool silent);
+    void unplug(Clock::time_point now);
+    bool plugIn(); // false when no new line could be made
     std::optional<Clock::time_point> nextDeadline() const;
 
     const Options m_options;
@@ -47,6 +49,9 @@ private:
     // Pacing: characters go out one per character time from the origin.
     Clock::time_point m_paceOrigin;
     qint64 m_pacedSent = 0;
+    // Unplugging: when it is due, and when the line comes back.
+    std::optional<Clock::time_point> m_unplugAt;
+    std::optional<Clock::time_point> m_plugInAt;
     // After a hang-up or read error, the line is left alone for a moment.
     std::optional<Clock::time_point> m_readPauseUntil;
 };

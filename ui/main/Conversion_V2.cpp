@@ -37,8 +37,10 @@ long double roundTo(long double x, int decimals) {
 }
 
 // x rounded to `precision` significant digits, written with `decimals`
-// decimals. When the integer part has more digits than the precision allows,
-// the text falls back to scientific notation.
+// decimals. It is rounded once, at whichever of the two positions comes first:
+// rounding twice would carry a first rounding's half into the second.
+// When the integer part has more digits than the precision allows, the text
+// falls back to scientific notation.
 QString fixedText(long double x, int precision, int decimals) {
     precision = std::clamp(precision, 1, 18);
     decimals = std::clamp(decimals, 0, 18);
@@ -48,7 +50,7 @@ QString fixedText(long double x, int precision, int decimals) {
         std::snprintf(text, sizeof text, "%.*LE", precision - 1, x);
     else
         std::snprintf(text, sizeof text, "%.*Lf", decimals,
-                      roundTo(roundTo(x, precision - 1 - exponent), decimals));
+                      roundTo(x, std::min(decimals, precision - 1 - exponent)));
     return QString::fromLatin1(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 

@@ -2,17 +2,61 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+// The one error box and the errors collected for it. Errors raised while a
+// box waits to be shown or is open join it (a count and the last text) rather
+// than open boxes of their own.
+struct PendingErrors {
+    QPointer<QMessageBox> box;
+    bool queued = false;
+    QString first;
+    int more = 0;
+    QString last;
+};
+
+PendingErrors& pending() {
+    static PendingErrors errors;
+    return errors;
+}
+
+QString moreErrorsText(const PendingErrors& errors) {
+    if (errors.more == 0)
+        return {};
+    return QCoreApplication::translate("ErrorBox", "%n more error(s) since, the last:", nullptr,
+                                       errors.more) +
+           QChar('\n') + errors.last;
+}
+
+void showPending() {
+    PendingErrors& errors = pending();
+    errors.queued = false;
+    auto* box = new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(),
+                                errors.first, QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setInformativeText(moreErrorsText(errors));
+    QObject::connect(box, &QMessageBox::finished, [] { pending() = {}; });
+    errors.box = box;
+    box->show(); // modal without a nested event loop: nothing waits for the user
+}
+
+} // namespace
 
 void showErrorBox(const QString& message) {
-    // A timer may fail again while the box is open; one box at a time, the
-    // rest go to the log rather than piling up boxes.
-    static bool showing = false;
-    if (showing) {
-        qWarning("%s", qPrintable(message));
+    PendingErrors& errors = pending();
+    if (errors.box || errors.queued) {
+        ++errors.more;
+        errors.last = message;
+        if (errors.box)
+            errors.box->setInformativeText(moreErrorsText(errors));
         return;
     }
-    showing = true;
-    QMessageBox::critical(QApplication::activeWindow(), QCoreApplication::applicationName(),
-                          message);
-    showing = false;
+    errors = {};
+    errors.first = message;
+    errors.queued = true;
+    // Shown from the event loop once the failing handler has returned.
+    QMetaObject::invokeMethod(qApp, showPending, Qt::QueuedConnection);
 }

@@ -3,5 +3,8 @@
 #include <QString>
 
 // The application's standard error box: the error's text under the
-// application title. The program goes on afterwards.
+// application title. It is shown from the event loop after the failing
+// handler has returned and does not block: reception, timers and the program
+// go on while it is open. Errors raised meanwhile are collected in the open
+// box (their count and the last text), so there is one box at a time.
 void showErrorBox(const QString& message);

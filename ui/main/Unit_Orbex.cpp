@@ -40,6 +40,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Conversion_V2 = new TConversion_V2(this);
     buildShell();
     FormCreate();
+    buildPortChoice();
     buildStatusPanel();
     buildImagePages();
     buildSignalPages();
@@ -191,11 +192,14 @@ void TForm1::buildShell() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    // The periods are part of the behaviour (blink rates): no coarse timers.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, guardedSlot(this, &TForm1::Timer1Timer));
     Timer1->start();
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(750);
     connect(Timer2, &QTimer::timeout, this, guardedSlot(this, &TForm1::Timer2Timer));
     Timer2->start();

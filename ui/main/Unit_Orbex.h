@@ -57,6 +57,11 @@ public:
     void COM10Click();
     void selectPort(int item); // 0 = COM1 .. 9 = COM10
     void ShowPortStatus();
+    // Real serial devices: the "Serial ports..." item, the device beside each
+    // COM item, the port's state in panel 2's tooltip.
+    void buildPortChoice();
+    void ShowPortDevices();
+    void SerialPortsClick();
     void UpdateToolHints();
     void go_go_debug();
     void Exit1Click();
@@ -78,7 +83,8 @@ public:
     QAction* EraseALLmemories1 = nullptr;
     QAction* Default1 = nullptr;
     QMenu* Serialport1 = nullptr;
-    QList<QAction*> COMItems; // COM1 .. COM10
+    QList<QAction*> COMItems;        // COM1 .. COM10
+    QAction* SerialPorts1 = nullptr; // "Serial ports...", below the COM items
     QMenu* About1 = nullptr;
     QAction* AboutQM40 = nullptr;
     QAction* Action_Freeze = nullptr;

@@ -11,10 +11,11 @@ namespace {
 
 // Driver parameter indices by property name.
 namespace Param {
-#define ORBEX_PARAM_INDEX(index, key, code, property, kind, writable, def, event)                  \
-    constexpr int property = index;
-ORBEX_PARAMETERS(ORBEX_PARAM_INDEX)
+enum : int {
+#define ORBEX_PARAM_INDEX(index, key, code, property, kind, writable, def, event) property = index,
+    ORBEX_PARAMETERS(ORBEX_PARAM_INDEX)
 #undef ORBEX_PARAM_INDEX
+};
 } // namespace Param
 
 // How a colour level is shown: the driver range mapped onto a signed one.

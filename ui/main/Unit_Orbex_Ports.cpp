@@ -1,13 +1,20 @@
 #include "Unit_Orbex.h"
 
+#include "ComPort.h"
 #include "Debug.h"
+#include "Errors.h"
 #include "GlobalHotKey.h"
 #include "Orbex_d.h"
+#include "PortMap.h"
+#include "SerialDevices.h"
+#include "SerialPortsDialog.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QToolButton>
@@ -34,6 +41,21 @@ constexpr std::array<PortItem, 10> PortItems = {{
     {"com9", "com9"},
     {"com10", "\\\\.\\com10"},
 }};
+
+// What a port name stands for, for the COM menu's second column: the device
+// found there, a path set by hand, or "not present".
+QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devices) {
+    const QString path = TComPort::resolvePortName(portName);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const SerialDeviceInfo& device : devices)
+        if (device.matches(path) ||
+            (!canonical.isEmpty() && QFileInfo(device.path).canonicalFilePath() == canonical))
+            return device.description();
+    // A UART placeholder's node exists without hardware behind it.
+    if (!canonical.isEmpty() && !canonical.startsWith(QLatin1String("/dev/ttyS")))
+        return path;
+    return TForm1::tr("not present");
+}
 
 // The settings file's first line; nothing when the file is missing,
 // unreadable or empty. A first line longer than the read window cannot name
@@ -70,6 +92,8 @@ private:
 void TForm1::InitMainWindow() {
     StatusPanels[3]->setText(tr("Software") + QStringLiteral(": ") +
                              QStringLiteral(ORBEX_PRODUCT_VERSION));
+    // Devices seen for the first time get their COM numbers before a port opens.
+    ShowPortDevices();
 
     if (const std::optional<QString> line = readFirstSettingsLine()) {
         for (int i = 0; i < int(PortItems.size()); ++i)
@@ -139,6 +163,46 @@ void TForm1::COM10Click() {
 void TForm1::ShowPortStatus() {
     StatusPanels[2]->setText(tr("Communication : RS-232 ") + QLatin1Char('(') +
                              Orbex_D->PortName() + QLatin1Char(')'));
+    StatusPanels[2]->setToolTip(StatusPanels[2]->text() + QLatin1Char('\n') +
+                                Orbex_D->portKeeper().stateText());
+}
+
+void TForm1::buildPortChoice() {
+    Serialport1->addSeparator();
+    SerialPorts1 = Serialport1->addAction(tr("Serial &ports..."));
+    SerialPorts1->setObjectName(QStringLiteral("SerialPorts1"));
+    connect(SerialPorts1, &QAction::triggered, this, guardedSlot(this, &TForm1::SerialPortsClick));
+    connect(Serialport1, &QMenu::aboutToShow, this, guardedSlot(this, &TForm1::ShowPortDevices));
+    // The panel's text is the driver's PortName, which comes back with the port.
+    connect(Orbex_D, &TOrbex::portStateChanged, this, guardedSlot(this, &TForm1::ShowPortStatus));
+}
+
+// Gives new devices their COM numbers, then shows beside each COM item what
+// it stands for. The captions before the tab stay as they are.
+void TForm1::ShowPortDevices() {
+    const QList<SerialDeviceInfo> devices = SerialDeviceScanner().scan();
+    PortMap map = PortMap::loadDefault();
+    if (map.assignNewDevices(devices))
+        map.save();
+    for (int i = 0; i < int(PortItems.size()); ++i) {
+        const QString caption = COMItems[i]->text().section(QLatin1Char('\t'), 0, 0);
+        COMItems[i]->setText(caption + QLatin1Char('\t') +
+                             deviceText(QLatin1String(PortItems[i].portName), devices));
+    }
+}
+
+void TForm1::SerialPortsClick() {
+    auto* dialog = findChild<SerialPortsDialog*>();
+    if (!dialog) {
+        dialog =
+            new SerialPortsDialog(Orbex_D, SerialDeviceScanner(), PortMap::defaultFilePath(), this);
+        connect(dialog, &SerialPortsDialog::mapChanged, this,
+                guardedSlot(this, &TForm1::ShowPortDevices));
+    }
+    dialog->refresh();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TForm1::UpdateToolHints() {

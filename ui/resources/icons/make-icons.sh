@@ -1,7 +1,7 @@
 #!/bin/sh
 # Redraws the program's pictures with ImageMagick (run from this directory).
-# 0-8 are ImageList2 by index; erase.png is the erase item's own picture;
-# orbex-remote.png is the window and desktop icon.
+# 0-8 are ImageList2 by index; erase.png is the erase item's own picture.
+# orbex-remote.png, the window icon, comes from data/icons/render-icons.sh.
 set -eu
 B="-size 16x16 xc:none"
 convert $B -fill '#8b5a2b' -draw 'rectangle 1,1 8,14' -fill '#f0d9b5' -draw 'rectangle 2,2 7,13' -stroke '#c00000' -strokewidth 2 -draw 'line 6,8 13,8' -fill '#c00000' -stroke none -draw 'polygon 11,4 15,8 11,12' 0_exit.png
@@ -14,4 +14,3 @@ convert $B -fill none -stroke '#c06000' -strokewidth 2 -draw 'arc 2,3 13,14 300,
 convert $B -stroke '#1050d0' -strokewidth 2 -draw 'line 7.5,1 7.5,14' -draw 'line 2,4 13,11' -draw 'line 2,11 13,4' 7_freeze.png
 convert $B -stroke '#a0c0f0' -strokewidth 2 -draw 'line 7.5,1 7.5,14' -draw 'line 2,4 13,11' -draw 'line 2,11 13,4' 8_freeze2.png
 convert $B -fill '#d0d0d0' -draw 'rectangle 3,0 3,15' -draw 'rectangle 6,0 6,15' -draw 'rectangle 9,0 9,15' -draw 'rectangle 12,0 12,15' -fill '#404040' -draw 'rectangle 2,3 13,12' -stroke '#e02020' -strokewidth 2 -draw 'line 1,14 14,1' erase.png
-convert -size 64x64 xc:none -fill '#303848' -draw 'roundrectangle 2,6 30,28 3,3' -fill '#5fa8f0' -draw 'rectangle 5,9 27,25' -fill '#303848' -draw 'rectangle 13,28 19,33' -draw 'rectangle 8,33 24,36' -draw 'roundrectangle 30,34 62,58 4,4' -fill '#f0b050' -draw 'rectangle 33,37 55,55' -fill '#303848' -draw 'circle 58.5,42 58.5,40' -stroke '#2a9d3a' -strokewidth 4 -draw 'line 22,44 30,44' -draw 'line 44,14 44,28' -stroke none -fill '#2a9d3a' -draw 'polygon 38,26 50,26 44,33' orbex-remote.png

@@ -1,0 +1,7 @@
+// The start of a fuzz target whose readers need only the core application.
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSupport::startApplication<QCoreApplication>();
+    return 0;
+}

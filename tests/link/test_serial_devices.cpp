@@ -1,0 +1,299 @@
+#include "ComPort.h"
+#include "PortMap.h"
+#include "SerialDevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace {
+
+// A small sysfs and /dev as the kernel and udev lay them out: a USB serial
+// adapter, a USB modem, on-board UARTs (one of them a placeholder without
+// hardware) and a virtual terminal.
+class FakeSystem {
+public:
+    FakeSystem() {
+        addDevice("devices/platform/serial8250", {}, "serial8250");
+        addTty("ttyS0", "devices/platform/serial8250", "4");
+        addTty("ttyS1", "devices/platform/serial8250", "0");
+        addTty("ttyS2", "devices/platform/serial8250", "4");
+        mkdir("sys/class/tty/tty0"); // no device behind it
+        plugUsb("ttyUSB0", "1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI",
+                "ftdi_sio");
+        plugUsb("ttyACM0", "1-2", "2341", "0043", "Arduino", "Uno", "7563", "cdc_acm");
+    }
+
+    QString sys() const { return m_dir.filePath("sys"); }
+    QString dev() const { return m_dir.filePath("dev"); }
+    QString root() const { return m_dir.path(); }
+    QList<SerialDeviceInfo> scan() const { return SerialDeviceScanner(sys(), dev()).scan(); }
+
+    // A USB device with its interface; ttyUSB has one level more (the port).
+    void plugUsb(const QString& tty, const QString& usb, const char* vendor, const char* product,
+                 const char* maker, const char* name, const char* serial, const char* driver) {
+        const QString device = "devices/pci0000:00/usb1/" + usb;
+        addDevice(device,
+                  {{"idVendor", vendor},
+                   {"idProduct", product},
+                   {"manufacturer", maker},
+                   {"product", name},
+                   {"serial", serial}},
+                  nullptr);
+        QString port = device + "/" + usb + ":1.0";
+        if (tty.startsWith("ttyUSB"))
+            port += "/" + tty;
+        addDevice(port, {}, driver);
+        addTty(tty, port, nullptr);
+        const QString byId =
+            QStringLiteral("usb-%1_%2_%3-if00").arg(maker, name, serial).replace(' ', '_');
+        mkdir("dev/serial/by-id");
+        QFile::link("../../" + tty, m_dir.filePath("dev/serial/by-id/" + byId));
+    }
+    void unplug(const QString& tty) {
+        QDir(m_dir.filePath("sys/class/tty/" + tty)).removeRecursively();
+        for (const QFileInfo& link :
+             QDir(dev() + "/serial/by-id").entryInfoList(QDir::Files | QDir::System))
+            if (link.symLinkTarget().endsWith("/" + tty))
+                QFile::remove(link.absoluteFilePath());
+        QFile::remove(dev() + "/" + tty);
+    }
+
+private:
+    void mkdir(const QString& path) { QDir(m_dir.path()).mkpath(path); }
+    void write(const QString& path, const QByteArray& text) {
+        QFile file(m_dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text + '\n');
+    }
+    void addDevice(const QString& path,
+                   const QList<std::pair<const char*, const char*>>& attributes,
+                   const char* driver) {
+        mkdir("sys/" + path);
+        for (const auto& [name, value] : attributes)
+            write("sys/" + path + "/" + name, value);
+        if (driver) {
+            mkdir(QStringLiteral("sys/bus/any/drivers/") + driver);
+            QFile::link(m_dir.filePath(QStringLiteral("sys/bus/any/drivers/") + driver),
+                        m_dir.filePath("sys/" + path + "/driver"));
+        }
+    }
+    void addTty(const QString& tty, const QString& device, const char* type) {
+        mkdir("sys/class/tty/" + tty);
+        QFile::link(m_dir.filePath("sys/" + device),
+                    m_dir.filePath("sys/class/tty/" + tty + "/device"));
+        if (type)
+            write("sys/class/tty/" + tty + "/type", type);
+        mkdir("dev");
+        write("dev/" + tty, {});
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QStringList names(const QList<SerialDeviceInfo>& devices) {
+    QStringList list;
+    for (const SerialDeviceInfo& device : devices)
+        list << device.name();
+    return list;
+}
+
+TEST(SerialDeviceScanner, FindsRealDevicesAndSkipsPlaceholders) {
+    FakeSystem system;
+    const QList<SerialDeviceInfo> devices = system.scan();
+    ASSERT_EQ(names(devices), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyUSB0"}));
+
+    const SerialDeviceInfo& usb = devices[3];
+    EXPECT_EQ(usb.path, system.dev() + "/ttyUSB0");
+    EXPECT_EQ(usb.byIdPath, system.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00");
+    EXPECT_EQ(usb.stablePath(), usb.byIdPath);
+    EXPECT_EQ(usb.driver, "ftdi_sio");
+    EXPECT_EQ(usb.vendorId + ":" + usb.productId, "0403:6001");
+    EXPECT_EQ(usb.manufacturer, "FTDI");
+    EXPECT_EQ(usb.serialNumber, "A50285BI");
+    EXPECT_EQ(usb.description(), "FT232R USB UART (ttyUSB0)");
+
+    const SerialDeviceInfo& acm = devices[0];
+    EXPECT_EQ(acm.driver, "cdc_acm");
+    EXPECT_EQ(acm.vendorId, "2341");
+    EXPECT_EQ(acm.description(), "Uno (ttyACM0)");
+
+    const SerialDeviceInfo& uart = devices[1];
+    EXPECT_EQ(uart.driver, "serial8250");
+    EXPECT_TRUE(uart.byIdPath.isEmpty() && uart.vendorId.isEmpty());
+    EXPECT_EQ(uart.stablePath(), system.dev() + "/ttyS0");
+    EXPECT_EQ(uart.description(), "On-board serial port (ttyS0)");
+}
+
+TEST(SerialDeviceScanner, AnEmptyOrMissingTreeHasNoDevices) {
+    QTemporaryDir empty;
+    EXPECT_TRUE(SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")).scan().isEmpty());
+}
+
+// What each COM number holds, "-" for none.
+QStringList numbers(const PortMap& map, const QString& root) {
+    QStringList list;
+    for (int n = 1; n <= PortMap::PortCount; ++n)
+        list << (map.path(n).isEmpty() ? QStringLiteral("-")
+                                       : QString(map.path(n)).remove(root + "/dev/"));
+    return list;
+}
+
+TEST(PortMap, GivesFirstSeenDevicesTheLowestFreeNumberAndKeepsThemAcrossRestarts) {
+    FakeSystem system;
+    const QString file = system.root() + "/config/orbex-remote/ports.ini";
+    const QString ftdi = "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00";
+    {
+        PortMap map(file);
+        map.load();
+        EXPECT_TRUE(map.assignNewDevices(system.scan()));
+        // ttyS0 and ttyS2 keep com1 and com3; the others fill the gaps.
+        EXPECT_EQ(numbers(map, system.root()),
+                  (QStringList{"ttyS0", "serial/by-id/usb-Arduino_Uno_7563-if00", "ttyS2", ftdi,
+                               "-", "-", "-", "-", "-", "-"}));
+        EXPECT_FALSE(map.assignNewDevices(system.scan())); // nothing new
+        ASSERT_TRUE(map.save());
+    }
+    // A restart; the adapter is away and another one comes.
+    system.unplug("ttyUSB0");
+    system.plugUsb("ttyUSB1", "1-3", "067b", "2303", "Prolific", "USB-Serial Controller", "X1",
+                   "pl2303");
+    PortMap map(file);
+    map.load();
+    EXPECT_EQ(map.path(4), system.dev() + "/" + ftdi);
+    map.assignNewDevices(system.scan());
+    EXPECT_EQ(map.path(5),
+              system.dev() + "/serial/by-id/usb-Prolific_USB-Serial_Controller_X1-if00");
+    // The first adapter comes back under another kernel name: still com4.
+    system.plugUsb("ttyUSB7", "1-1", "0403", "6001", "FTDI", "FT232R USB UART", "A50285BI",
+                   "ftdi_sio");
+    EXPECT_FALSE(map.assignNewDevices(system.scan()));
+    const SerialDeviceInfo back = system.scan().last();
+    ASSERT_EQ(back.name(), "ttyUSB7");
+    EXPECT_EQ(map.numberOf(back), 4);
+}
+
+TEST(PortMap, AssigningMovesAPathAndFreeingReleasesTheNumber) {
+    PortMap map("/nonexistent/ports.ini");
+    map.assign(2, "/dev/ttyUSB0");
+    map.assign(7, "/dev/ttyUSB0");
+    EXPECT_EQ(map.path(2), QString());
+    EXPECT_EQ(map.path(7), "/dev/ttyUSB0");
+    map.assign(11, "/dev/ttyUSB1");    // no such number
+    map.assign(3, "relative/ttyUSB1"); // not a path to open
+    EXPECT_EQ(map.path(3), QString());
+    map.free(7);
+    EXPECT_EQ(map.path(7), QString());
+}
+
+TEST(PortMap, AFullMapGivesNoNumber) {
+    FakeSystem system;
+    PortMap map("/nonexistent/ports.ini");
+    for (int n = 1; n <= PortMap::PortCount; ++n)
+        map.assign(n, QStringLiteral("/dev/other%1").arg(n));
+    EXPECT_FALSE(map.assignNewDevices(system.scan()));
+    EXPECT_FALSE(map.numberOf(system.scan().first()));
+}
+
+QStringList warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+struct MapFileCase {
+    const char* content;
+    int warnings;
+    QStringList numbers; // com1 to com3
+};
+
+class MapFile : public ::testing::TestWithParam<MapFileCase> {};
+
+TEST_P(MapFile, KeepsTheSoundLinesAndWarnsOfTheOthers) {
+    const MapFileCase c = GetParam();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("ports.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.content);
+    file.close();
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    PortMap map(file.fileName());
+    map.load();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings.size(), c.warnings) << warnings.join('\n').toStdString();
+    EXPECT_EQ((QStringList{map.path(1), map.path(2), map.path(3)}), c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapFile,
+    ::testing::Values(MapFileCase{"# comment\n\ncom1=/dev/ttyS0\r\nCOM3 = /dev/x\n",
+                                  0,
+                                  {"/dev/ttyS0", "", "/dev/x"}},
+                      MapFileCase{"com1=/dev/a\ncom3=/dev/c\n", 0, {"/dev/a", "", "/dev/c"}},
+                      MapFileCase{"com2=ttyUSB0\ncom0=/dev/a\ncom11=/dev/b\ncom3=/dev/c\n",
+                                  3,
+                                  {"", "", "/dev/c"}},
+                      MapFileCase{"com1=/dev/a\ncom1=/dev/b\ncom2=/dev/a\n", 2, {"/dev/a", "", ""}},
+                      MapFileCase{"\x7f"
+                                  "ELF\x02\x01\x01\0\0\0\n",
+                                  1,
+                                  {"", "", ""}},
+                      MapFileCase{"com1=/dev/a\x01b\n[ports]\n", 2, {"", "", ""}}));
+
+TEST(PortMap, AnUnreadableMapIsEmptyWithAWarningAndAMissingOneQuietly) {
+    QTemporaryDir dir;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    PortMap missing(dir.filePath("ports.ini"));
+    missing.load();
+    EXPECT_TRUE(warnings.isEmpty());
+    QDir(dir.path()).mkdir("ports.ini"); // a directory cannot be read as a file
+    PortMap unreadable(dir.filePath("ports.ini"));
+    unreadable.load();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(unreadable.save()); // nor written: a warning, no more
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(unreadable.path(1), QString());
+}
+
+struct NameCase {
+    const char* name;
+    const char* env; // ORBEX_COM2, or nullptr
+    const char* path;
+};
+
+class NameWithMap : public ::testing::TestWithParam<NameCase> {};
+
+// The map file in $XDG_CONFIG_HOME gives com2 and com10.
+TEST_P(NameWithMap, ResolvesEnvironmentThenMapThenOnBoardPort) {
+    const NameCase c = GetParam();
+    QTemporaryDir config;
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    PortMap map(PortMap::defaultFilePath());
+    ASSERT_EQ(map.filePath(), config.path() + "/orbex-remote/ports.ini");
+    map.assign(2, "/dev/serial/by-id/usb-X");
+    map.assign(10, "/dev/ttyACM0");
+    ASSERT_TRUE(map.save());
+    if (c.env)
+        qputenv("ORBEX_COM2", c.env);
+    EXPECT_EQ(TComPort::resolvePortName(c.name), c.path);
+    qunsetenv("ORBEX_COM2");
+    qputenv("XDG_CONFIG_HOME", previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameWithMap,
+                         ::testing::Values(NameCase{"com2", nullptr, "/dev/serial/by-id/usb-X"},
+                                           NameCase{"com2", "/tmp/ttyA", "/tmp/ttyA"},
+                                           NameCase{"\\\\.\\com10", nullptr, "/dev/ttyACM0"},
+                                           NameCase{"com3", nullptr, "/dev/ttyS2"},
+                                           NameCase{"com12", nullptr, "/dev/ttyS11"}));
+
+} // namespace

@@ -52,12 +52,6 @@ void TOrbex::setPortName(const QString& name) {
     emit portStateChanged();
 }
 
-void TOrbex::openPort(const QString& name) {
-    setPortName(name);
-    if (m_portName.isEmpty() && !name.isEmpty())
-        throw EComError(m_keeper.problem());
-}
-
 void TOrbex::portReturned() {
     m_portName = m_keeper.name();
     // A line opened afresh: the device is recognised anew, and its first

@@ -36,8 +36,6 @@ public:
     // Closes the port, then opens the named one; on failure PortName reads
     // empty until the port is there and reopened by itself.
     void setPortName(const QString& name);
-    // The same, but a failed open raises the port's EComError.
-    void openPort(const QString& name);
     // The chosen port's state: open, or waiting for it.
     const PortKeeper& portKeeper() const { return m_keeper; }
     // The port opened, failed, went away or came back.

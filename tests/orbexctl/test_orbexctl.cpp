@@ -105,6 +105,22 @@ TEST(Orbexctl, APortThatCannotOpenGivesStatus3AndThePortsMessage) {
     EXPECT_FALSE(run.err.contains('\r'));
 }
 
+TEST(Orbexctl, APortInUseGivesStatus3) {
+    auto devsim = startDevsim();
+    QProcess holder;
+    startOrbexctl(holder, on(*devsim, {"watch"}));
+    ASSERT_TRUE(holder.waitForReadyRead(10000)); // it holds the port now
+    const OrbexctlRun run = runOrbexctl(on(*devsim, {"get", "hPos"}));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith("orbexctl: TCOMPORT : cannot open " + devsim->slavePath()))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    holder.terminate();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0);
+}
+
 TEST(Orbexctl, ASilentDeviceGivesStatus4AndNoPartialDump) {
     auto devsim = startDevsim({"--silent-for", "600000"});
     const OrbexctlRun run = runOrbexctl(on(*devsim, {"--timeout", "800", "dump"}));

@@ -2,6 +2,7 @@
 
 #include "ExitStatus.h"
 #include "Orbex_d.h"
+#include "PortKeeper.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -47,12 +48,11 @@ Profile::Values DeviceSession::values() const {
 }
 
 void DeviceSession::open() {
-    try {
-        m_driver->openPort(m_port);
-    } catch (const EComError& e) {
-        printError(oneLine(e.message()));
-        finish(ExitStatus::PortError);
-    }
+    m_driver->setPortName(m_port);
+    if (!m_driver->PortName().isEmpty())
+        return;
+    printError(oneLine(m_driver->portKeeper().problem()));
+    finish(ExitStatus::PortError);
 }
 
 void DeviceSession::whenReported(std::function<void()> task) {

@@ -23,8 +23,8 @@ public:
     TOrbex& driver() { return *m_driver; }
     Profile::Values values() const;
 
-    // Opens the port; on failure prints the port's message and finishes with
-    // the port error status.
+    // Opens the port; on failure prints the port's message, hint included,
+    // and finishes with the port error status.
     void open();
     // Runs `task` once the device has named a known type and reported every
     // parameter; finishes with the no-device status when that does not happen

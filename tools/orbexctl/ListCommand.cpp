@@ -2,6 +2,8 @@
 #include "ComPort.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "PortMap.h"
+#include "SerialDevices.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -9,10 +11,20 @@
 
 namespace {
 
+// The serial devices the system offers, each with what names it.
+QStringList deviceLines() {
+    QStringList lines;
+    for (const SerialDeviceInfo& device : SerialDeviceScanner().scan())
+        lines << device.path.leftJustified(15) + device.description() +
+                     (device.byIdPath.isEmpty() ? QString()
+                                                : QStringLiteral("  ") + device.byIdPath);
+    return lines;
+}
+
 // The port names com1 to com10 and the device path each stands for.
 QStringList portNameLines() {
     QStringList lines;
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= PortMap::PortCount; ++n) {
         const QString name = QStringLiteral("com%1").arg(n);
         const QString path = TComPort::resolvePortName(name);
         const QString missing = QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)");
@@ -28,6 +40,7 @@ struct Section {
 
 // One row per kind of entry that list shows.
 const Section Sections[] = {
+    {"Serial devices:", deviceLines},
     {"Port names:", portNameLines},
 };
 

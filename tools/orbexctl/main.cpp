@@ -90,6 +90,8 @@ int main(int argc, char* argv[]) {
     if (ports.isEmpty())
         ports << QStringLiteral("com1");
     ports.removeDuplicates();
+    if (ports.contains(QString()))
+        return usageError(QStringLiteral("--port needs a port name or path"));
 
     try {
         if (!entry->prepare)

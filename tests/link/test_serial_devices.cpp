@@ -110,6 +110,19 @@ TEST(PortMap, AssigningMovesAPathAndFreeingReleasesTheNumber) {
     EXPECT_EQ(map.path(7), QString());
 }
 
+TEST(PortMap, KeepsOnlyPathsTheFileReadsBackUnchanged) {
+    QTemporaryDir dir;
+    PortMap map(dir.filePath("ports.ini"));
+    map.assign(1, "/dev/ttyUSB0 "); // the file trims its lines
+    map.assign(2, "/dev/serial/by-id/usb-A B");
+    EXPECT_EQ(map.path(1), QString());
+    ASSERT_TRUE(map.save());
+    PortMap reloaded(map.filePath());
+    reloaded.load();
+    EXPECT_EQ(reloaded.path(1), QString());
+    EXPECT_EQ(reloaded.path(2), "/dev/serial/by-id/usb-A B");
+}
+
 TEST(PortMap, AFullMapGivesNoNumber) {
     FakeSerialSystem system;
     PortMap map("/nonexistent/ports.ini");

@@ -49,6 +49,23 @@ TEST(SerialDeviceScanner, FindsRealDevicesAndSkipsPlaceholders) {
     EXPECT_EQ(uart.description(), "On-board serial port (ttyS0)");
 }
 
+TEST(SerialDeviceScanner, SkipsTtysWhoseDeviceLinkLeadsToNoDirectory) {
+    FakeSerialSystem system;
+    const QString tty = system.sys() + "/class/tty/";
+    const QString file = system.root() + "/not-a-device";
+    QFile(file).open(QIODevice::WriteOnly);
+    const std::pair<const char*, QString> links[] = {
+        {"ttyS5", tty + "ttyS5/device"}, // in a circle
+        {"ttyS6", file},
+        {"ttyS7", system.root() + "/missing"},
+    };
+    for (const auto& [name, target] : links) {
+        ASSERT_TRUE(QDir().mkpath(tty + name));
+        ASSERT_TRUE(QFile::link(target, tty + name + "/device"));
+    }
+    EXPECT_EQ(names(system.scan()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyUSB0"}));
+}
+
 TEST(SerialDeviceScanner, AnEmptyOrMissingTreeHasNoDevices) {
     QTemporaryDir empty;
     EXPECT_TRUE(SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")).scan().isEmpty());

@@ -151,14 +151,9 @@ void addTty(const Tree& tree, FuzzedDataProvider& input, const QString& name, Ex
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // In memory where there is /dev/shm: a tree on disk makes the run crawl.
-    static QTemporaryDir folder((QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                     ? QStringLiteral("/dev/shm")
-                                     : QDir::tempPath()) +
-                                QStringLiteral("/fuzz-serial-devices-XXXXXX"));
-    require(folder.isValid(), "a temporary folder");
+    const QString root = FuzzSupport::scratchFolder().path();
     FuzzedDataProvider input(data, size);
-    const Tree tree(folder.path());
+    const Tree tree(root);
     for (int k = 0; k < DeviceCount; ++k)
         addDevice(tree, input, k);
 

@@ -12,8 +12,9 @@ namespace {
 // Far more than ten lines of paths need; a bigger file is not a port map.
 constexpr qint64 SizeLimit = 64 * 1024;
 
+// The file trims its lines, so a path with blanks at its end would not read back.
 bool isSoundPath(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/')))
+    if (!path.startsWith(QLatin1Char('/')) || path.trimmed() != path)
         return false;
     return std::none_of(path.cbegin(), path.cend(),
                         [](QChar c) { return c.category() == QChar::Other_Control; });

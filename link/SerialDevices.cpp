@@ -89,8 +89,10 @@ QList<SerialDeviceInfo> SerialDeviceScanner::scan() const {
 
 std::optional<SerialDeviceInfo> SerialDeviceScanner::describe(const QString& name) const {
     const QString tty = m_sysRoot + QStringLiteral("/class/tty/") + name;
-    // Virtual terminals and pseudo-terminals have no device behind them.
-    const QString deviceDir = QFileInfo(tty + QStringLiteral("/device")).canonicalFilePath();
+    // Virtual terminals and pseudo-terminals have no device behind them; a
+    // link that leads nowhere, in a circle or to a file is no device either.
+    const QFileInfo deviceLink(tty + QStringLiteral("/device"));
+    const QString deviceDir = deviceLink.isDir() ? deviceLink.canonicalFilePath() : QString();
     if (deviceDir.isEmpty())
         return std::nullopt;
     // A UART placeholder without hardware has type 0 (PORT_UNKNOWN).

@@ -6,7 +6,9 @@
 #include "Errors.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +45,21 @@ template <class Application> void startApplication() {
     quietReports();
 }
 
-// Writes the bytes to a file of this name in the run's own temporary folder
-// (removed at exit) and returns its path.
-inline QString scratchFile(const QString& name, const QByteArray& bytes) {
-    static QTemporaryDir folder;
+// The run's own temporary folder (removed at exit), in memory where there is
+// /dev/shm: files written on disk for every input make a run crawl.
+inline const QTemporaryDir& scratchFolder() {
+    static const QTemporaryDir folder((QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                           ? QStringLiteral("/dev/shm")
+                                           : QDir::tempPath()) +
+                                      QStringLiteral("/orbex-fuzz-XXXXXX"));
     require(folder.isValid(), "a temporary folder");
-    const QString path = folder.filePath(name);
+    return folder;
+}
+
+// Writes the bytes to a file of this name in the scratch folder and returns
+// its path.
+inline QString scratchFile(const QString& name, const QByteArray& bytes) {
+    const QString path = scratchFolder().filePath(name);
     QFile file(path);
     require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                 file.write(bytes) == bytes.size(),

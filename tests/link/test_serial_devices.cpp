@@ -49,6 +49,23 @@ TEST(SerialDeviceScanner, FindsRealDevicesAndSkipsPlaceholders) {
     EXPECT_EQ(uart.description(), "On-board serial port (ttyS0)");
 }
 
+TEST(SerialDeviceScanner, SkipsTtysWhoseDeviceLinkLeadsToNoDirectory) {
+    FakeSerialSystem system;
+    const QString tty = system.sys() + "/class/tty/";
+    const QString file = system.root() + "/not-a-device";
+    QFile(file).open(QIODevice::WriteOnly);
+    const std::pair<const char*, QString> links[] = {
+        {"ttyS5", tty + "ttyS5/device"}, // in a circle
+        {"ttyS6", file},
+        {"ttyS7", system.root() + "/missing"},
+    };
+    for (const auto& [name, target] : links) {
+        ASSERT_TRUE(QDir().mkpath(tty + name));
+        ASSERT_TRUE(QFile::link(target, tty + name + "/device"));
+    }
+    EXPECT_EQ(names(system.scan()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyUSB0"}));
+}
+
 TEST(SerialDeviceScanner, AnEmptyOrMissingTreeHasNoDevices) {
     QTemporaryDir empty;
     EXPECT_TRUE(SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")).scan().isEmpty());
@@ -108,6 +125,19 @@ TEST(PortMap, AssigningMovesAPathAndFreeingReleasesTheNumber) {
     EXPECT_EQ(map.path(3), QString());
     map.free(7);
     EXPECT_EQ(map.path(7), QString());
+}
+
+TEST(PortMap, KeepsOnlyPathsTheFileReadsBackUnchanged) {
+    QTemporaryDir dir;
+    PortMap map(dir.filePath("ports.ini"));
+    map.assign(1, "/dev/ttyUSB0 "); // the file trims its lines
+    map.assign(2, "/dev/serial/by-id/usb-A B");
+    EXPECT_EQ(map.path(1), QString());
+    ASSERT_TRUE(map.save());
+    PortMap reloaded(map.filePath());
+    reloaded.load();
+    EXPECT_EQ(reloaded.path(1), QString());
+    EXPECT_EQ(reloaded.path(2), "/dev/serial/by-id/usb-A B");
 }
 
 TEST(PortMap, AFullMapGivesNoNumber) {

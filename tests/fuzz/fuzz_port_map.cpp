@@ -1,0 +1,61 @@
+// The port map file: any file loads without harm into a sound map (absolute
+// paths without control characters, no path held twice), and a map saved and
+// loaded back is unchanged, also after numbers were given and freed.
+#include "FuzzSupport.h"
+#include "PortMap.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+using FuzzSupport::require;
+
+namespace {
+
+QStringList pathsOf(const PortMap& map) {
+    QStringList paths;
+    for (int number = 0; number <= PortMap::PortCount + 1; ++number)
+        paths << map.path(number);
+    return paths;
+}
+
+void requireSound(const PortMap& map) {
+    const QStringList paths = pathsOf(map);
+    require(paths.first().isEmpty() && paths.last().isEmpty(), "only com1 to com10 hold paths");
+    QStringList held;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        require(path.startsWith(u'/'), "paths are absolute");
+        require(std::none_of(path.cbegin(), path.cend(),
+                             [](QChar c) { return c.category() == QChar::Other_Control; }),
+                "paths hold no control characters");
+        require(!held.contains(path), "no path holds two numbers");
+        held << path;
+    }
+}
+
+} // namespace
+
+// The input: the file's length and bytes, then numbers to give or free.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    const std::string file = input.ConsumeRandomLengthString(2048);
+    PortMap map(
+        FuzzSupport::scratchFile(QStringLiteral("ports.ini"), QByteArray::fromStdString(file)));
+    map.load();
+    requireSound(map);
+
+    while (input.remaining_bytes() > 0) {
+        const int number = input.ConsumeIntegralInRange(-1, PortMap::PortCount + 1);
+        if (input.ConsumeBool())
+            map.free(number);
+        else
+            map.assign(number, QString::fromStdString(input.ConsumeRandomLengthString(64)));
+    }
+    requireSound(map);
+
+    require(map.save(), "the map can be saved");
+    PortMap reloaded(map.filePath());
+    reloaded.load();
+    require(pathsOf(reloaded) == pathsOf(map), "a map saved and loaded back is unchanged");
+    return 0;
+}

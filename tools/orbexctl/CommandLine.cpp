@@ -1,0 +1,89 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <algorithm>
+
+namespace {
+
+const CommandEntry Commands[] = {
+    {"list", "list                 serial devices and port names", nullptr},
+    {"info", "info                 model, firmware, checksums, option", prepareInfo},
+    {"get", "get NAME...          print NAME=VALUE", prepareGet},
+    {"set", "set NAME=VALUE...    send values, print what the device reports", prepareSet},
+    {"dump", "dump [--json]        all parameters as a profile", prepareDump},
+    {"restore", "restore FILE         send a profile's adjustments [--dry-run]", prepareRestore},
+    {"watch", "watch [--raw]        print reply lines until interrupted", prepareWatch},
+    {"send", "send TEXT            send a raw command, print the replies", prepareSend},
+};
+
+CommandLine usage(const QString& text) {
+    CommandLine line;
+    line.text = text;
+    return line;
+}
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    QString description = QStringLiteral("Reads and sets an Orbex scan converter over its serial "
+                                         "line.\n\nCommands:");
+    for (const CommandEntry& c : Commands)
+        description += QStringLiteral("\n  ") + QLatin1String(c.synopsis);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption port(
+        QStringLiteral("port"), QStringLiteral("com1 to com10 or a device path; repeat for more."),
+        QStringLiteral("PORT"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("Wait for the device so long (default 3000)."),
+                                     QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("dump: write JSON."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("restore: print what would be sent."));
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("watch: show each value in hexadecimal and bits."));
+    parser.addOptions({port, timeout, json, dryRun, raw});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."),
+                                 QStringLiteral("COMMAND [ARGS]"));
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    CommandLine line;
+    if (parser.isSet(QStringLiteral("help"))) {
+        line.action = CommandLine::Action::Help;
+        line.text = parser.helpText();
+        return line;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        line.action = CommandLine::Action::Version;
+        return line;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usage(QStringLiteral("no command given"));
+    const QString name = positional.takeFirst();
+    const auto entry = std::find_if(std::begin(Commands), std::end(Commands),
+                                    [&](const CommandEntry& c) { return name == c.name; });
+    if (entry == std::end(Commands))
+        return usage(QStringLiteral("unknown command \"%1\"").arg(name));
+
+    line.invocation.arguments = positional;
+    bool timeoutOk = false;
+    line.invocation.timeoutMs = parser.value(timeout).toInt(&timeoutOk);
+    if (!timeoutOk || line.invocation.timeoutMs <= 0)
+        return usage(QStringLiteral("--timeout needs a positive number of milliseconds"));
+    line.invocation.json = parser.isSet(json);
+    line.invocation.dryRun = parser.isSet(dryRun);
+    line.invocation.raw = parser.isSet(raw);
+    line.ports = parser.values(port);
+    if (line.ports.isEmpty())
+        line.ports << QStringLiteral("com1");
+    line.ports.removeDuplicates();
+    if (line.ports.contains(QString()))
+        return usage(QStringLiteral("--port needs a port name or path"));
+    line.action = CommandLine::Action::Run;
+    line.command = entry;
+    return line;
+}

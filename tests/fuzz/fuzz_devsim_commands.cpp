@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "EmulatedDevice.h"
 #include "FuzzSupport.h"
+#include "ParameterSettings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < CommandTable::ParameterCount; ++i) {
         require(chunked.value(i) == whole.value(i), "the same bytes give the same settings");
         if (CommandTable::isWritable(i))
-            require(whole.value(i) <= DeviceSettings::maximum(i), "settings stay in range");
+            require(whole.value(i) <= ParameterSettings::maximum(i), "settings stay in range");
         require(CommandTable::findReplyKey(whole.replyLine(i)) == i,
                 "the driver reads each reply line as its own parameter");
     }

@@ -73,8 +73,9 @@ QList<SerialDeviceInfo> SerialDeviceScanner::scan() const {
     const QDir ttys(m_sysRoot + QStringLiteral("/class/tty"));
     const QHash<QString, QString> byId = byIdLinks(m_devRoot);
     QList<SerialDeviceInfo> devices;
+    // Every entry: a name beginning with "." is hidden to Qt, not to the kernel.
     for (const QString& name :
-         ttys.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+         ttys.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         std::optional<SerialDeviceInfo> device = describe(name);
         if (!device)
             continue;

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds every fuzz target into build-fuzz/ and runs each for a short while
-# (FUZZ_SECONDS, 20 by default) from its seed corpus. Any crash or failed
-# property fails the run. Skipped, saying so, when clang is missing.
+# Builds every fuzz target into build-fuzz/ and checks each the same way on
+# every run of the same commit: its seed corpus replayed, then FUZZ_RUNS
+# (2000 by default) inputs mutated from a fixed seed. Any crash or failed
+# property fails the run. Exploring runs with random seeds are
+# scripts/fuzz.sh's job. Skipped, saying so, when clang is missing.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -15,7 +17,23 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebI
     -DORBEX_FUZZ=ON -DORBEX_BUILD_TESTS=OFF -DORBEX_BUILD_BENCH=OFF
 cmake --build "$BUILD" -j"$(nproc)" --target fuzzers
 
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1"
+export QT_QPA_PLATFORM=offscreen
+# Qt seeds its hashes at random; a fixed seed keeps every run on one path.
+export QT_HASH_SEED=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$BUILD/findings"
 for target in "$BUILD"/bin/fuzz_*; do
-    scripts/fuzz.sh "$(basename "$target")" "${FUZZ_SECONDS:-20}"
+    name=$(basename "$target")
+    name=${name#fuzz_}
+    seeds=tests/fuzz/corpus/$name
+    echo "== fuzz_$name: seed corpus, then inputs from seed 1 up to ${FUZZ_RUNS:-2000} runs"
+    # The seeds run first; new inputs go to a scratch folder, so that the
+    # next run starts alike.
+    mkdir "$scratch/$name"
+    "$target" -seed=1 -runs="${FUZZ_RUNS:-2000}" -timeout=30 -print_final_stats=1 \
+        -artifact_prefix="$BUILD/findings/$name-" "$scratch/$name" "$seeds"
 done
 echo "All fuzz targets ran without a finding."

@@ -5,6 +5,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+# A merge left half done must never pass.
+if git grep -nIE '^(<<<<<<<|>>>>>>>)( |$)' -- . ':!tests/fuzz/corpus' 2>/dev/null; then
+    echo "Merge conflict markers in the files above." >&2
+    exit 1
+fi
+
 scripts/install-deps.sh
 
 JOBS=$(nproc)

@@ -66,6 +66,15 @@ TEST(SerialDeviceScanner, SkipsTtysWhoseDeviceLinkLeadsToNoDirectory) {
     EXPECT_EQ(names(system.scan()), (QStringList{"ttyACM0", "ttyS0", "ttyS2", "ttyUSB0"}));
 }
 
+// Found by fuzzing: a tty whose name begins with "." was skipped as hidden.
+TEST(SerialDeviceScanner, FindsDevicesWhoseNamesBeginWithADot) {
+    FakeSerialSystem system;
+    system.plugUsb(".ttyUSB3", "1-4", "0403", "6001", "FTDI", "FT232R USB UART", "B1", "ftdi_sio");
+    const QList<SerialDeviceInfo> devices = system.scan();
+    ASSERT_EQ(names(devices), (QStringList{".ttyUSB3", "ttyACM0", "ttyS0", "ttyS2", "ttyUSB0"}));
+    EXPECT_EQ(devices[0].byIdPath, system.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_B1-if00");
+}
+
 TEST(SerialDeviceScanner, AnEmptyOrMissingTreeHasNoDevices) {
     QTemporaryDir empty;
     EXPECT_TRUE(SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")).scan().isEmpty());

@@ -1,23 +1,34 @@
 #include "PortMap.h"
 
+#include "TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
-// Far more than ten lines of paths need; a bigger file is not a port map.
-constexpr qint64 SizeLimit = 64 * 1024;
+// A value's end: blanks then "#" start a comment, as in "com3=/dev/ttyUSB0  # bench".
+const QRegularExpression& inlineComment() {
+    static const QRegularExpression comment(QStringLiteral(R"(\s+#)"));
+    return comment;
+}
 
-// The file trims its lines, so a path with blanks at its end would not read back.
+// A path the file keeps as it is: the file trims its values and ends them
+// at an inline comment, so a path with blanks at its end, or blanks then
+// "#", would not read back.
 bool isSoundPath(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/')) || path.trimmed() != path)
+    if (!path.startsWith(QLatin1Char('/')) || path.trimmed() != path ||
+        path.contains(inlineComment()))
         return false;
     return std::none_of(path.cbegin(), path.cend(),
                         [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QByteArray entryText(const QString& key, const QString& path) {
+    return key.toLatin1() + '=' + QFile::encodeName(path);
 }
 
 } // namespace
@@ -39,57 +50,123 @@ PortMap PortMap::loadDefault() {
 
 void PortMap::load() {
     m_paths = {};
-    QFile file(m_filePath);
-    if (!file.exists())
+    m_loadedPaths = {};
+    m_ignored.clear();
+    m_lines.clear();
+    m_endsWithNewline = true;
+    m_readWhole = true;
+    const TextFile::Contents contents = TextFile::read(m_filePath);
+    if (contents.missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Port map %s ignored: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
+    if (!contents.ok()) {
+        qWarning("Port map %s ignored: %s", qPrintable(m_filePath), qPrintable(contents.error));
+        m_readWhole = false;
         return;
     }
-    if (file.size() > SizeLimit) {
-        qWarning("Port map %s ignored: larger than %lld bytes", qPrintable(m_filePath), SizeLimit);
+    QList<QByteArray> lines = contents.bytes.split('\n');
+    if (contents.truncated) {
+        qWarning("Port map %s: %s, only its start is read and it is not written",
+                 qPrintable(m_filePath), qPrintable(TextFile::tooLarge()));
+        m_readWhole = false;
+        lines.removeLast(); // cut short
+    } else {
+        m_endsWithNewline = contents.bytes.isEmpty() || contents.bytes.endsWith('\n');
+        if (m_endsWithNewline)
+            lines.removeLast(); // empty: what follows the last newline
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        readLine(lines[i], i);
+}
+
+void PortMap::readLine(const QByteArray& text, qsizetype index) {
+    Line& line = m_lines.emplace_back();
+    line.text = text;
+    const QString trimmed = QFile::decodeName(text).trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) ||
+        trimmed.startsWith(QLatin1Char(';')))
+        return;
+    static const QRegularExpression entry(
+        QStringLiteral(R"(^(?:com([0-9]{1,2})|(ignore))\s*=(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = entry.match(trimmed);
+    const int number = match.captured(1).toInt();
+    const bool ignore = match.hasCaptured(2);
+    QString path = match.captured(3);
+    path.truncate(path.indexOf(inlineComment()) < 0 ? path.size() : path.indexOf(inlineComment()));
+    path = path.trimmed();
+    const char* problem = nullptr;
+    if (!ignore && (number < 1 || number > PortCount))
+        problem = "not a comN=PATH line with N from 1 to 10, nor ignore=PATH";
+    else if (!isSoundPath(path))
+        problem = "the path is not absolute";
+    else if (ignore) {
+        line.ignored = path;
+        if (!m_ignored.contains(path))
+            m_ignored << path;
+        return;
+    } else if (!m_paths[number - 1].isEmpty())
+        problem = "the number is given twice";
+    else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend())
+        problem = "the path has a number already";
+    if (problem) {
+        qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_filePath), index + 1, problem);
         return;
     }
-    static const QRegularExpression entry(QStringLiteral(R"(^com([0-9]{1,2})\s*=\s*(.+)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QList<QByteArray> lines = file.read(SizeLimit).split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
-            line.startsWith(QLatin1Char(';')))
-            continue;
-        const QRegularExpressionMatch match = entry.match(line);
-        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
-        const QString path = match.captured(2).trimmed();
-        const char* problem = nullptr;
-        if (number < 1 || number > PortCount)
-            problem = "not a comN=PATH line with N from 1 to 10";
-        else if (!isSoundPath(path))
-            problem = "the path is not absolute";
-        else if (!m_paths[number - 1].isEmpty())
-            problem = "the number is given twice";
-        else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend())
-            problem = "the path has a number already";
-        if (problem) {
-            qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_filePath), i + 1, problem);
-            continue;
+    line.number = number;
+    m_paths[number - 1] = path;
+    m_loadedPaths[number - 1] = path;
+}
+
+QByteArray PortMap::fileText() const {
+    QList<QByteArray> lines;
+    if (m_lines.isEmpty())
+        lines << "# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one without";
+    std::array<bool, PortCount> written{};
+    QStringList ignoredWritten;
+    for (const Line& line : m_lines) {
+        if (line.number > 0) { // unchanged, changed or gone
+            const QString& path = m_paths[line.number - 1];
+            written[line.number - 1] = true;
+            if (path == m_loadedPaths[line.number - 1])
+                lines << line.text;
+            else if (!path.isEmpty())
+                lines << entryText(QStringLiteral("com%1").arg(line.number), path) +
+                             (line.text.endsWith('\r') ? "\r" : "");
+        } else if (!line.ignored.isEmpty()) {
+            if (m_ignored.contains(line.ignored)) {
+                lines << line.text;
+                ignoredWritten << line.ignored;
+            }
+        } else {
+            lines << line.text;
         }
-        m_paths[number - 1] = path;
     }
+    const qsizetype kept = lines.size();
+    for (int number = 1; number <= PortCount; ++number)
+        if (!written[number - 1] && !m_paths[number - 1].isEmpty())
+            lines << entryText(QStringLiteral("com%1").arg(number), m_paths[number - 1]);
+    for (const QString& path : m_ignored)
+        if (!ignoredWritten.contains(path))
+            lines << entryText(QStringLiteral("ignore"), path);
+    QByteArray text = lines.join('\n');
+    if (!lines.isEmpty() && (m_endsWithNewline || lines.size() > kept))
+        text += '\n';
+    return text;
 }
 
 bool PortMap::save() const {
+    if (!m_readWhole) {
+        qWarning("Port map %s not written: it could not be read whole, and what it holds would be "
+                 "lost",
+                 qPrintable(m_filePath));
+        return false;
+    }
     QDir().mkpath(QFileInfo(m_filePath).path());
-    QByteArray text("# COM numbers of the serial devices: comN=PATH\n");
-    for (int number = 1; number <= PortCount; ++number)
-        if (!m_paths[number - 1].isEmpty())
-            text += "com" + QByteArray::number(number) + '=' + m_paths[number - 1].toUtf8() + '\n';
-    QSaveFile file(m_filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-        return true;
-    qWarning("Cannot write the port map %s: %s", qPrintable(m_filePath),
-             qPrintable(file.errorString()));
-    return false;
+    if (const std::optional<QString> error = TextFile::write(m_filePath, fileText())) {
+        qWarning("Cannot write the port map %s: %s", qPrintable(m_filePath), qPrintable(*error));
+        return false;
+    }
+    return true;
 }
 
 QString PortMap::path(int number) const {
@@ -112,6 +189,7 @@ void PortMap::assign(int number, const QString& path) {
         if (held == path)
             held.clear();
     m_paths[number - 1] = path;
+    m_ignored.removeAll(path);
 }
 
 void PortMap::free(int number) {
@@ -119,10 +197,25 @@ void PortMap::free(int number) {
         m_paths[number - 1].clear();
 }
 
+void PortMap::ignore(const QString& path) {
+    if (!isSoundPath(path))
+        return;
+    for (QString& held : m_paths)
+        if (held == path)
+            held.clear();
+    if (!m_ignored.contains(path))
+        m_ignored << path;
+}
+
+bool PortMap::isIgnored(const SerialDeviceInfo& device) const {
+    return std::any_of(m_ignored.cbegin(), m_ignored.cend(),
+                       [&](const QString& path) { return device.matches(path); });
+}
+
 bool PortMap::assignNewDevices(const QList<SerialDeviceInfo>& devices) {
     bool changed = false;
     auto give = [&](const SerialDeviceInfo& device, std::optional<int> number) {
-        if (!number || numberOf(device))
+        if (!number || numberOf(device) || isIgnored(device))
             return;
         m_paths[*number - 1] = device.stablePath();
         changed = true;

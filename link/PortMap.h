@@ -10,8 +10,11 @@
 // Which device each of com1 to com10 stands for, kept in ports.ini as
 // "comN=PATH" lines, PATH preferably the device's stable by-id name. A device
 // seen for the first time gets the lowest free number and keeps it, as a
-// Windows user expects of a COM number. A missing file is an empty map; an
+// Windows user expects of a COM number; an "ignore=PATH" line keeps a device
+// the user freed without a number. A missing file is an empty map; an
 // unreadable or odd one is ignored (line by line) with a warning, never fatal.
+// The file is the user's: a save rewrites only the lines whose entry
+// changed and keeps every other line (comments, unknown lines) in its place.
 class PortMap {
 public:
     static constexpr int PortCount = 10;
@@ -24,7 +27,9 @@ public:
 
     QString filePath() const { return m_filePath; }
     void load();
-    // Written aside, then renamed into place; false (with a warning) on failure.
+    // Written aside, then renamed into place; false (with a warning) on
+    // failure, and when the file could not be read whole at load: a save
+    // would lose what it holds.
     bool save() const;
 
     // The path of comN (1 to 10); empty when unassigned or out of range.
@@ -34,15 +39,33 @@ public:
     // Gives comN to the path; the path leaves any other number it held.
     void assign(int number, const QString& path);
     void free(int number);
+    // The path leaves its number and gets none from assignNewDevices until
+    // it is assigned one: the user freed the device.
+    void ignore(const QString& path);
+    bool isIgnored(const SerialDeviceInfo& device) const;
 
-    // Numbers for the devices seen for the first time: ttyS0 to ttyS3 take
-    // com1 to com4 where free, the others the lowest free number. True when
-    // the map changed.
+    // Numbers for the devices seen for the first time (and not ignored):
+    // ttyS0 to ttyS3 take com1 to com4 where free, the others the lowest free
+    // number. True when the map changed.
     bool assignNewDevices(const QList<SerialDeviceInfo>& devices);
 
 private:
+    // A line of the file as read, and the entry it was taken for, if any.
+    struct Line {
+        QByteArray text;
+        int number = 0;  // a comN line that holds m_paths[N - 1]
+        QString ignored; // an ignore line
+    };
+
     std::optional<int> lowestFree() const;
+    void readLine(const QByteArray& text, qsizetype index);
+    QByteArray fileText() const;
 
     QString m_filePath;
     std::array<QString, PortCount> m_paths;
+    QStringList m_ignored;
+    std::array<QString, PortCount> m_loadedPaths; // as the file's lines hold them
+    QList<Line> m_lines;
+    bool m_endsWithNewline = true;
+    bool m_readWhole = true;
 };

@@ -2,12 +2,16 @@
 #include "FakeSerialSystem.h"
 #include "PortMap.h"
 #include "SerialDevices.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << text.toStdString();
@@ -218,6 +222,120 @@ TEST(PortMap, AnUnreadableMapIsEmptyWithAWarningAndAMissingOneQuietly) {
     EXPECT_FALSE(unreadable.save()); // nor written: a warning, no more
     qInstallMessageHandler(previous);
     EXPECT_EQ(unreadable.path(1), QString());
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A hand-edited map, one change through the map, the file after the save.
+struct EditedMap {
+    const char* name;
+    QByteArray before;
+    std::function<void(PortMap&)> edit;
+    QByteArray after;
+};
+
+class MapEdits : public ::testing::TestWithParam<EditedMap> {};
+
+TEST_P(MapEdits, ASaveRewritesOnlyTheChangedEntries) {
+    const EditedMap& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ports.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.before);
+    file.close();
+    PortMap map(path);
+    map.load();
+    c.edit(map);
+    ASSERT_TRUE(map.save());
+    EXPECT_EQ(contentsOf(path), c.after);
+    PortMap reloaded(path); // and it reads back as the map was
+    reloaded.load();
+    EXPECT_EQ(numbers(reloaded, {}), numbers(map, {}));
+}
+
+void noChange(PortMap&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MapEdits,
+    ::testing::Values(
+        EditedMap{"CommentsUnknownAndBadLinesStayInTheirPlaces",
+                  "# my bench\n[ports]\ncom3=/dev/x   # bench\ncom2=ttyUSB0\n; old\ncom1=/dev/a\n",
+                  [](PortMap& map) {
+                      EXPECT_EQ(map.path(3), "/dev/x") << "an inline comment is a comment";
+                      map.assign(1, "/dev/b");
+                  },
+                  "# my bench\n[ports]\ncom3=/dev/x   # bench\ncom2=ttyUSB0\n; old\ncom1=/dev/b\n"},
+        EditedMap{"ALatin1PathKeepsItsBytes", "com1=/dev/serial/by-id/caf\xe9\n",
+                  [](PortMap& map) { map.assign(2, "/dev/b"); },
+                  "com1=/dev/serial/by-id/caf\xe9\ncom2=/dev/b\n"},
+        EditedMap{"AFreedNumbersLineGoes", "# c\r\ncom1=/dev/a\r\ncom2=/dev/b\r\n",
+                  [](PortMap& map) { map.free(1); }, "# c\r\ncom2=/dev/b\r\n"},
+        EditedMap{"AChangedLineKeepsItsLineEnd", "com1=/dev/a\r\n",
+                  [](PortMap& map) { map.assign(1, "/dev/z"); }, "com1=/dev/z\r\n"},
+        EditedMap{"AnUnchangedFileKeepsEveryByte", "com1=/dev/a\n\n#x\ncom1=/dev/b", noChange,
+                  "com1=/dev/a\n\n#x\ncom1=/dev/b"},
+        EditedMap{"AnIgnoredPathTakesTheNumbersLine", "com1=/dev/a\n",
+                  [](PortMap& map) { map.ignore("/dev/a"); }, "ignore=/dev/a\n"},
+        EditedMap{"AnIgnoredPathGivenANumberLeavesTheIgnoreLine", "ignore=/dev/a\n# x\n",
+                  [](PortMap& map) { map.assign(4, "/dev/a"); }, "# x\ncom4=/dev/a\n"},
+        EditedMap{"ANewFileGetsAHeadLine", "", [](PortMap& map) { map.assign(1, "/dev/a"); },
+                  "# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one "
+                  "without\ncom1=/dev/a\n"}),
+    [](const ::testing::TestParamInfo<EditedMap>& info) { return std::string(info.param.name); });
+
+// A map that could not be read whole is never written over.
+TEST(PortMap, AMapNotReadWholeIsNotWritten) {
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.ini");
+    const QByteArray text =
+        "com3=/dev/c\n" + QByteArray(TextFile::MaxBytes, '#') + "\ncom4=/dev/d\n";
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    PortMap largeMap(large);
+    largeMap.load(); // its start is read
+    EXPECT_EQ(largeMap.path(3), "/dev/c");
+    largeMap.assign(1, "/dev/a");
+    EXPECT_FALSE(largeMap.save());
+    PortMap fifoMap(fifo);
+    fifoMap.load(); // returns at once
+    EXPECT_FALSE(fifoMap.save());
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(contentsOf(large), text);
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_EQ(warnings.size(), 4) << warnings.join('\n').toStdString();
+}
+
+TEST(PortMap, AnIgnoredDeviceGetsNoNumberUntilItIsGivenOne) {
+    FakeSerialSystem system;
+    const QString file = system.root() + "/ports.ini";
+    PortMap map(file);
+    map.assignNewDevices(system.scan());
+    const SerialDeviceInfo usb = system.scan().last();
+    ASSERT_EQ(usb.name(), "ttyUSB0");
+    map.ignore(usb.stablePath());
+    EXPECT_FALSE(map.numberOf(usb));
+    ASSERT_TRUE(map.save());
+
+    PortMap reloaded(file);
+    reloaded.load();
+    EXPECT_TRUE(reloaded.isIgnored(usb));
+    EXPECT_FALSE(reloaded.assignNewDevices(system.scan()));
+    EXPECT_FALSE(reloaded.numberOf(usb));
+    reloaded.assign(7, usb.stablePath());
+    EXPECT_FALSE(reloaded.isIgnored(usb));
+    EXPECT_EQ(reloaded.numberOf(usb), 7);
 }
 
 struct NameCase {

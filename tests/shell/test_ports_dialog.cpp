@@ -83,6 +83,21 @@ TEST_F(PortsDialog, GivesADeviceAnotherNumberAndFreesTheNumberOfAnAbsentOne) {
     EXPECT_EQ(map.path(6), QString());
 }
 
+TEST_F(PortsDialog, NoneFreesAPresentDeviceForGoodAndKeepsTheUsersLines) {
+    QFile file(mapFile);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("# the bench adapter\n[unknown]\n");
+    file.close();
+    pressOnRow("FT232R USB UART (ttyUSB0)", Qt::Key_Home); // "none"
+    dialog->refresh();                                     // as when a device comes or goes
+    EXPECT_TRUE(rows().contains("none FT232R USB UART (ttyUSB0)"))
+        << rows().join(", ").toStdString();
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("# the bench adapter\n[unknown]\n")) << text.constData();
+    EXPECT_TRUE(text.contains("ignore=" + QFile::encodeName(system.dev()))) << text.constData();
+}
+
 TEST_F(PortsDialog, FollowsDevicesAsTheyComeAndGo) {
     system.plugUsb("ttyUSB1", "1-3", "067b", "2303", "Prolific", "USB-Serial Controller", "X1",
                    "pl2303");

@@ -129,11 +129,11 @@ void SerialPortsDialog::addRow(const QString& path, const SerialDeviceInfo* devi
 void SerialPortsDialog::renumber(const QString& path, int number) {
     PortMap map(m_mapFile);
     map.load();
-    for (int n = 1; n <= PortMap::PortCount; ++n)
-        if (map.path(n) == path)
-            map.free(n);
+    // "none" frees the device for good: it gets no number by itself again.
     if (number > 0)
         map.assign(number, path);
+    else
+        map.ignore(path);
     map.save();
     emit mapChanged();
     // Later, not from inside the combo box's own signal: the rows are rebuilt.

@@ -104,10 +104,15 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
         if (!m_ignored.contains(path))
             m_ignored << path;
         return;
-    } else if (!m_paths[number - 1].isEmpty())
+    } else if (!m_paths[number - 1].isEmpty()) {
         problem = "the number is given twice";
-    else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend())
+        line.comShadow = number;
+    } else if (const auto held = std::find(m_paths.cbegin(), m_paths.cend(), path);
+               held != m_paths.cend()) {
         problem = "the path has a number already";
+        line.comShadow = int(held - m_paths.cbegin()) + 1;
+        line.shadowPath = path;
+    }
     if (problem) {
         qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_filePath), index + 1, problem);
         return;
@@ -137,6 +142,11 @@ QByteArray PortMap::fileText() const {
                 lines << line.text;
                 ignoredWritten << line.ignored;
             }
+        } else if (line.comShadow > 0) {
+            const QString& shadow = m_paths[line.comShadow - 1];
+            const bool shadowed =
+                line.shadowPath.isEmpty() ? !shadow.isEmpty() : shadow == line.shadowPath;
+            lines << (shadowed ? line.text : "# " + line.text);
         } else {
             lines << line.text;
         }

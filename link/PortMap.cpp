@@ -124,8 +124,6 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
 
 QByteArray PortMap::fileText() const {
     QList<QByteArray> lines;
-    if (m_lines.isEmpty())
-        lines << "# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one without";
     std::array<bool, PortCount> written{};
     QStringList ignoredWritten;
     for (const Line& line : m_lines) {
@@ -158,6 +156,9 @@ QByteArray PortMap::fileText() const {
     for (const QString& path : m_ignored)
         if (!ignoredWritten.contains(path))
             lines << entryText(QStringLiteral("ignore"), path);
+    if (m_lines.isEmpty() && !lines.isEmpty()) // a new file
+        lines.prepend("# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one "
+                      "without");
     QByteArray text = lines.join('\n');
     if (!lines.isEmpty() && (m_endsWithNewline || lines.size() > kept))
         text += '\n';

@@ -49,19 +49,20 @@ Contents readToEnd(int fd) {
         const qsizetype held = bytes.size();
         bytes.resize(held + std::min(Chunk, MaxBytes + 1 - held));
         const ssize_t got = ::read(fd, bytes.data() + held, bytes.size() - held);
+        const int error = errno;
         bytes.resize(held + std::max<ssize_t>(got, 0));
         if (got > 0)
             continue;
         if (got == 0)
             break;
-        if (errno == EINTR)
+        if (error == EINTR)
             continue;
-        if (errno == EAGAIN) { // a descriptor someone made non-blocking
+        if (error == EAGAIN) { // a descriptor someone made non-blocking
             pollfd wait{fd, POLLIN, 0};
             ::poll(&wait, 1, -1);
             continue;
         }
-        return failed(systemError(errno));
+        return failed(systemError(error));
     }
     contents.truncated = bytes.size() > MaxBytes;
     bytes.truncate(MaxBytes);

@@ -104,10 +104,15 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
         if (!m_ignored.contains(path))
             m_ignored << path;
         return;
-    } else if (!m_paths[number - 1].isEmpty())
+    } else if (!m_paths[number - 1].isEmpty()) {
         problem = "the number is given twice";
-    else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend())
+        line.comShadow = number;
+    } else if (const auto held = std::find(m_paths.cbegin(), m_paths.cend(), path);
+               held != m_paths.cend()) {
         problem = "the path has a number already";
+        line.comShadow = int(held - m_paths.cbegin()) + 1;
+        line.shadowPath = path;
+    }
     if (problem) {
         qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_filePath), index + 1, problem);
         return;
@@ -119,8 +124,6 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
 
 QByteArray PortMap::fileText() const {
     QList<QByteArray> lines;
-    if (m_lines.isEmpty())
-        lines << "# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one without";
     std::array<bool, PortCount> written{};
     QStringList ignoredWritten;
     for (const Line& line : m_lines) {
@@ -137,6 +140,11 @@ QByteArray PortMap::fileText() const {
                 lines << line.text;
                 ignoredWritten << line.ignored;
             }
+        } else if (line.comShadow > 0) {
+            const QString& shadow = m_paths[line.comShadow - 1];
+            const bool shadowed =
+                line.shadowPath.isEmpty() ? !shadow.isEmpty() : shadow == line.shadowPath;
+            lines << (shadowed ? line.text : "# " + line.text);
         } else {
             lines << line.text;
         }
@@ -148,6 +156,9 @@ QByteArray PortMap::fileText() const {
     for (const QString& path : m_ignored)
         if (!ignoredWritten.contains(path))
             lines << entryText(QStringLiteral("ignore"), path);
+    if (m_lines.isEmpty() && !lines.isEmpty()) // a new file
+        lines.prepend("# COM numbers of the serial devices: comN=PATH; ignore=PATH keeps one "
+                      "without");
     QByteArray text = lines.join('\n');
     if (!lines.isEmpty() && (m_endsWithNewline || lines.size() > kept))
         text += '\n';

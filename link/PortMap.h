@@ -14,7 +14,9 @@
 // the user freed without a number. A missing file is an empty map; an
 // unreadable or odd one is ignored (line by line) with a warning, never fatal.
 // The file is the user's: a save rewrites only the lines whose entry
-// changed and keeps every other line (comments, unknown lines) in its place.
+// changed and keeps every other line (comments, unknown lines) in its place;
+// a line ignored for a number or path held twice is commented out once the
+// line that held it first goes, so that it does not take effect.
 class PortMap {
 public:
     static constexpr int PortCount = 10;
@@ -55,6 +57,10 @@ private:
         QByteArray text;
         int number = 0;  // a comN line that holds m_paths[N - 1]
         QString ignored; // an ignore line
+        // A comN line ignored because that number or path is held already:
+        // kept while comShadow still holds a path (shadowPath, when given).
+        int comShadow = 0;
+        QString shadowPath;
     };
 
     std::optional<int> lowestFree() const;

@@ -1,9 +1,11 @@
 // The port map file: any file loads without harm into a sound map (absolute
-// paths without control characters, no path held twice), and a map saved and
-// loaded back is unchanged, also after numbers were given and freed.
+// paths without control characters, no path held twice), a save without a
+// change keeps every byte of the file, and a map saved and loaded back is
+// unchanged, also after numbers were given, freed and ignored.
 #include "FuzzSupport.h"
 #include "PortMap.h"
 
+#include <QFile>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using FuzzSupport::require;
@@ -15,6 +17,11 @@ QStringList pathsOf(const PortMap& map) {
     for (int number = 0; number <= PortMap::PortCount + 1; ++number)
         paths << map.path(number);
     return paths;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void requireSound(const PortMap& map) {
@@ -38,18 +45,25 @@ void requireSound(const PortMap& map) {
 // The input: the file's length and bytes, then numbers to give or free.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    const std::string file = input.ConsumeRandomLengthString(2048);
-    PortMap map(
-        FuzzSupport::scratchFile(QStringLiteral("ports.ini"), QByteArray::fromStdString(file)));
+    const QByteArray file = QByteArray::fromStdString(input.ConsumeRandomLengthString(2048));
+    PortMap map(FuzzSupport::scratchFile(QStringLiteral("ports.ini"), file));
     map.load();
     requireSound(map);
+    require(map.save(), "the map can be saved");
+    require(contentsOf(map.filePath()) == file, "a save without a change keeps every byte");
 
     while (input.remaining_bytes() > 0) {
         const int number = input.ConsumeIntegralInRange(-1, PortMap::PortCount + 1);
-        if (input.ConsumeBool())
+        switch (input.ConsumeIntegralInRange(0, 2)) {
+        case 0:
             map.free(number);
-        else
+            break;
+        case 1:
             map.assign(number, QString::fromStdString(input.ConsumeRandomLengthString(64)));
+            break;
+        default:
+            map.ignore(map.path(number));
+        }
     }
     requireSound(map);
 

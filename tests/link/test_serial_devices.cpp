@@ -278,6 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PortMap& map) { map.assign(1, "/dev/z"); }, "com1=/dev/z\r\n"},
         EditedMap{"AnUnchangedFileKeepsEveryByte", "com1=/dev/a\n\n#x\ncom1=/dev/b", noChange,
                   "com1=/dev/a\n\n#x\ncom1=/dev/b"},
+        EditedMap{"ALineHeldTwiceIsCommentedOutOnceTheFirstGoes",
+                  "com1=/dev/a\ncom1=/dev/b\ncom2=/dev/a\ncom3=/dev/c\ncom3=/dev/d\n",
+                  [](PortMap& map) {
+                      map.free(1);
+                      map.assign(3, "/dev/e");
+                  },
+                  "# com1=/dev/b\n# com2=/dev/a\ncom3=/dev/e\ncom3=/dev/d\n"},
         EditedMap{"AnIgnoredPathTakesTheNumbersLine", "com1=/dev/a\n",
                   [](PortMap& map) { map.ignore("/dev/a"); }, "ignore=/dev/a\n"},
         EditedMap{"AnIgnoredPathGivenANumberLeavesTheIgnoreLine", "ignore=/dev/a\n# x\n",

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST_F(OrbexctlProfiles, ABadLineRefusesTheWholeProfileBeforeAnythingIsSent) {
                                       "to 255\nTry 'orbexctl --help'.\n")
                            .arg(profile));
     EXPECT_EQ(runOrbexctl(on(*device, {"get", "hPos"})).outLines(), QStringList({"hPos=128"}));
+}
+
+// A FIFO named as the profile is refused at once; "-" reads standard input.
+TEST_F(OrbexctlProfiles, ReadsStandardInputForADashAndRefusesAFifoAtOnce) {
+    auto device = startDevsim();
+    const QString fifo = dir.filePath("fifo.profile");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const OrbexctlRun refused = runOrbexctl(on(*device, {"restore", fifo}), 20000);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.startsWith("orbexctl: " + fifo + ": a FIFO, not a regular file\n"))
+        << refused.err.toStdString();
+
+    QProcess process;
+    startOrbexctl(process, on(*device, {"restore", "--dry-run", "-"}));
+    process.write("# by hand\nhPos=140\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.readAllStandardOutput(), "hPos=140 (device: 128)\n");
 }
 
 TEST_F(OrbexctlProfiles, JsonDumpListsEveryParameterInTableOrder) {

@@ -8,11 +8,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QString Ini = QStringLiteral("Orbex.ini");
 
@@ -100,6 +107,39 @@ TEST_F(ShellFixture, AnUnreadableSettingsFileSelectsCom1) {
     EXPECT_EQ(f.windowTitle(), portCaption(1));
     EXPECT_EQ(checkedPort(f), 1);
     EXPECT_EQ(f.Orbex_D->PortName(), "com1");
+}
+
+// A FIFO (read at start, before the signal handling) holds neither the start
+// nor the close; a link to a device, a way to switch saving off, stays a
+// link to the device. Should the start wait on the FIFO, its writing end is
+// opened after a while, so that the fault fails the test rather than hangs it.
+TEST_F(ShellFixture, AFifoOrADeviceInTheFilesPlaceIsLeftAsItIs) {
+    const QByteArray ini = QFile::encodeName(Ini);
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    for (const char* target : {"fifo", "/dev/null"}) {
+        SCOPED_TRACE(target);
+        QFile::remove(Ini);
+        ASSERT_EQ(::symlink(target, ini.constData()), 0);
+        std::promise<void> started;
+        std::future<bool> blocked =
+            std::async(std::launch::async, [&, wait = started.get_future()] {
+                if (wait.wait_for(10s) == std::future_status::ready)
+                    return false;
+                if (const int fd = ::open("fifo", O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+                return true;
+            });
+        TForm1& f = createForm();
+        started.set_value();
+        EXPECT_FALSE(blocked.get()) << "the start waited on the FIFO";
+        EXPECT_EQ(checkedPort(f), 1);
+        f.COM5Click();
+        f.close();
+        EXPECT_EQ(QFileInfo(Ini).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    }
+    struct stat info {};
+    EXPECT_TRUE(::stat("fifo", &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(::stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
 }
 
 // Root ignores permissions, so the file cannot be replaced because a

@@ -2,20 +2,27 @@
 #include "Commands.h"
 #include "DeviceSession.h"
 #include "ExitStatus.h"
+#include "TextFile.h"
 #include "ValueWriter.h"
 
-#include <QFile>
+#include <unistd.h>
 
 namespace {
 
+// "-" reads standard input.
 std::vector<Profile::Setting> readProfile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UsageError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const bool standardInput = path == QLatin1String("-");
+    const TextFile::Contents contents =
+        standardInput ? TextFile::readDescriptor(STDIN_FILENO) : TextFile::read(path);
+    const QString name = standardInput ? QStringLiteral("standard input") : path;
+    if (!contents.ok())
+        throw UsageError(QStringLiteral("%1: %2").arg(name, contents.error));
+    if (contents.truncated)
+        throw UsageError(QStringLiteral("%1: %2").arg(name, TextFile::tooLarge()));
     try {
-        return Profile::read(file.readAll());
+        return Profile::read(contents.bytes);
     } catch (const Profile::ProfileError& e) {
-        throw UsageError(QStringLiteral("%1: %2").arg(path, e.message()));
+        throw UsageError(QStringLiteral("%1: %2").arg(name, e.message()));
     }
 }
 

@@ -4,8 +4,6 @@
 #include "TextFile.h"
 #include "TextLines.h"
 
-#include <QSaveFile>
-
 namespace DebugSettings {
 
 std::optional<QStringList> read(const QString& path) {
@@ -28,15 +26,10 @@ QString value(const QStringList& lines, const QString& name) {
 }
 
 bool write(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    // A directory that takes no new file: written in place. Unbuffered, as
-    // Qt takes that fallback reliably only for an unbuffered open.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+    QByteArray bytes;
     for (const QString& line : lines)
-        file.write(Cp1252::encode(line) + "\r\n");
-    return file.commit();
+        bytes += Cp1252::encode(line) + "\r\n";
+    return !TextFile::write(path, bytes);
 }
 
 } // namespace DebugSettings

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "EventHook.h"
+#include "TextFile.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -92,14 +92,14 @@ void TForm_debug::chooseLogFile() {
 
 bool TForm_debug::saveLog(const QString& path) {
     // Written aside and renamed: a failed save leaves an older file whole.
-    QSaveFile file(path);
     QString text = Memo_recu->toPlainText();
     if (!text.isEmpty())
         text += u'\n';
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    const std::optional<QString> error = TextFile::write(path, text.toUtf8());
+    if (!error)
         return true;
-    QMessageBox::warning(this, QCoreApplication::applicationName(),
-                         tr("The log could not be saved to %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QMessageBox::warning(
+        this, QCoreApplication::applicationName(),
+        tr("The log could not be saved to %1: %2").arg(QDir::toNativeSeparators(path), *error));
     return false;
 }

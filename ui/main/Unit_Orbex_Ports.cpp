@@ -8,14 +8,13 @@
 #include "PortMap.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
+#include "TextFile.h"
 
 #include <QCursor>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
@@ -58,13 +57,13 @@ QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devic
 }
 
 // The settings file's first line; nothing when the file is missing,
-// unreadable or empty. A first line longer than the read window cannot name
-// a port, so it is enough to read that much.
+// unreadable or empty. Read before the signal handling runs: a FIFO in its
+// place must not hold the start.
 std::optional<QString> readFirstSettingsLine() {
-    QFile file(SettingsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(64 * 1024);
+    const TextFile::Contents contents = TextFile::read(SettingsFile);
+    if (!contents.ok() && !contents.missing)
+        qWarning("%s ignored: %s", qPrintable(SettingsFile), qPrintable(contents.error));
+    const QByteArray& head = contents.bytes;
     if (head.isEmpty())
         return std::nullopt;
     const auto end =
@@ -235,18 +234,14 @@ void TForm1::go_go_debug() {
     Form_debug->activateWindow();
 }
 
-// Writes the checked port. The file is written aside and then put in place,
-// so a failed write leaves the previous file whole; the window closes anyway.
-// Where the directory takes no new file, the file is written in place.
-// Unbuffered, so that a short write shows at write() and nothing is committed.
+// Writes the checked port (by TextFile's rule: a failed write leaves the
+// previous file whole, a device in its place is left alone); the window
+// closes anyway.
 void TForm1::FormClose() {
     QByteArray lines;
     for (int i = 0; i < int(PortItems.size()); ++i)
         if (COMItems[i]->isChecked())
             lines += QByteArray(PortItems[i].settingsName) + "\r\n";
-    QSaveFile file(SettingsFile);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(lines) != lines.size() || !file.commit())
-        qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(file.errorString()));
+    if (const std::optional<QString> error = TextFile::write(SettingsFile, lines))
+        qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(*error));
 }

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +131,29 @@ TEST_F(OrbexctlProfiles, AProfileWithCarriageReturnsAloneRestoresEveryLine) {
     const OrbexctlRun run = runOrbexctl(on(*device, {"restore", profile}));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.outLines(), QStringList({"hPos=150", "vPos=99"}));
+}
+
+TEST_F(OrbexctlProfiles, AProfileIsARegularFileOfAtMostOneMebibyteOrStandardInput) {
+    // No emulator on this port: a refused file must come first.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = writeFile("large.profile", QByteArray(1024 * 1024 + 1, '#'));
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), large}) {
+        const OrbexctlRun run = runOrbexctl({"--port", "/nonexistent/ttyX", "restore", path});
+        EXPECT_EQ(run.status, 2) << path.toStdString();
+        EXPECT_TRUE(run.err.startsWith("orbexctl: " + path + ": ")) << run.err.toStdString();
+    }
+
+    auto device = startDevsim();
+    QProcess restore;
+    startOrbexctl(restore, on(*device, {"restore", "-"}));
+    restore.write("hPos=150\r\nvPos=99\r\n");
+    restore.closeWriteChannel();
+    ASSERT_TRUE(restore.waitForFinished(30000));
+    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().constData();
+    EXPECT_EQ(
+        QString::fromLocal8Bit(restore.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+        QStringList({"hPos=150", "vPos=99"}));
 }
 
 TEST_F(OrbexctlProfiles, JsonDumpListsEveryParameterInTableOrder) {

@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
+#include "TextFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -49,9 +49,8 @@ QString fileFor(const QString& port, bool asJson) {
 }
 
 void writeFile(DeviceSession& session, const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        session.printError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> error = TextFile::write(path, text)) {
+        session.printError(QStringLiteral("%1: %2").arg(path, *error));
         session.finish(ExitStatus::Usage);
         return;
     }

@@ -117,6 +117,33 @@ TEST(OrbexctlLifecycle, ALineThatHangsUpEndsTheCommandAtOnce) {
     }
 }
 
+TEST(OrbexctlLifecycle, AHangUpWhileValuesAreOnTheLineSaysWhichWereConfirmed) {
+    auto device = startDevsim({"--pace"});
+    const QStringList values{"hPos=140", "vPos=100", "hSiz=90",       "vSiz=91",
+                             "zhPos=10", "zvPos=11", "blackLevel=70", "levelofred=1"};
+    QProcess set;
+    startOrbexctl(set, on(*device, QStringList{"--timeout", "60000", "set"} + values));
+    ASSERT_TRUE(set.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && set.waitForReadyRead(30000))
+        out += set.readAllStandardOutput();
+    ASSERT_TRUE(out.contains('\n'));
+    // Held still, then gone: the line hangs up with values unanswered.
+    device->signal(SIGSTOP);
+    device->signal(SIGKILL);
+    ASSERT_TRUE(set.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(set.readAllStandardError());
+    if (set.exitCode() == 0)
+        GTEST_SKIP() << "every value was confirmed before the device stopped";
+    EXPECT_EQ(set.exitCode(), 5) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("orbexctl: the device went away")) << err.toStdString();
+    const QSet<QString> confirmed = summaryWords(err, "the line hung up; confirmed by the device");
+    const QSet<QString> unconfirmed = summaryWords(err, "the line hung up; sent but not confirmed");
+    EXPECT_FALSE(confirmed.isEmpty()) << err.toStdString();
+    EXPECT_EQ(confirmed + unconfirmed, QSet<QString>(values.begin(), values.end()))
+        << err.toStdString();
+}
+
 TEST(OrbexctlLifecycle, OneDeviceNamedTwiceIsSaidSoBeforeAnyPortOpens) {
     auto device = startDevsim();
     QTemporaryDir dir;

@@ -53,6 +53,8 @@ void DeviceSession::finishOnHangUp() {
             return;
         printError(tr("the device went away: the line hung up (adapter unplugged or device "
                       "switched off)"));
+        if (m_hangUpReport)
+            m_hangUpReport();
         finish(ExitStatus::DeviceGone);
     });
 }

@@ -33,6 +33,8 @@ public:
     // with the interrupted status, saying that no value was sent.
     void interrupt();
     void onInterrupt(std::function<void()> handler) { m_interruptHandler = std::move(handler); }
+    // Says what the work leaves undone when a hang-up ends it.
+    void onHangUp(std::function<void()> report) { m_hangUpReport = std::move(report); }
 
     // Runs `task` once the device has named a known type and reported every
     // parameter; finishes with the no-device status when that does not happen
@@ -70,5 +72,6 @@ private:
     std::vector<std::function<void(const QByteArray&)>> m_lineListeners;
     std::vector<std::function<void(int)>> m_reportListeners;
     std::function<void()> m_interruptHandler;
+    std::function<void()> m_hangUpReport;
     bool m_finished = false;
 };

@@ -15,6 +15,7 @@ ValueWriter::ValueWriter(DeviceSession& session, std::vector<Value> values)
     connect(m_deadline, &QTimer::timeout, this, &ValueWriter::timedOut);
     session.onReport([this](int index) { reported(index); });
     session.onInterrupt([this] { interrupted(); });
+    session.onHangUp([this] { reportConfirmed(tr("the line hung up")); });
 }
 
 void ValueWriter::start() {
@@ -84,6 +85,11 @@ void ValueWriter::finishWhenAnswered() {
 
 void ValueWriter::finishInterrupted() {
     m_deadline->stop();
+    reportConfirmed(tr("interrupted"));
+    m_session.finish(ExitStatus::Interrupted);
+}
+
+void ValueWriter::reportConfirmed(const QString& why) const {
     QStringList confirmed;
     QStringList unconfirmed;
     for (std::size_t i = 0; i < m_values.size(); ++i)
@@ -93,7 +99,6 @@ void ValueWriter::finishInterrupted() {
     const auto list = [](const QStringList& names) {
         return names.isEmpty() ? tr("none") : names.join(QLatin1Char(' '));
     };
-    m_session.printError(tr("interrupted; confirmed by the device: %1").arg(list(confirmed)));
-    m_session.printError(tr("interrupted; sent but not confirmed: %1").arg(list(unconfirmed)));
-    m_session.finish(ExitStatus::Interrupted);
+    m_session.printError(tr("%1; confirmed by the device: %2").arg(why, list(confirmed)));
+    m_session.printError(tr("%1; sent but not confirmed: %2").arg(why, list(unconfirmed)));
 }

@@ -14,7 +14,8 @@ class QTimer;
 // confirmed otherwise. Values on the line cannot be called back: when the
 // session is interrupted it goes on reading the device's reports for up to
 // InterruptGraceMs, then says which values the device confirmed and which
-// were sent but not confirmed, and finishes as interrupted.
+// were sent but not confirmed, and finishes as interrupted. A hang-up gets
+// the same account.
 class ValueWriter : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ private:
     void interrupted();
     void finishWhenAnswered();
     void finishInterrupted();
+    // Two lines on standard error: the values confirmed, the values only sent.
+    void reportConfirmed(const QString& why) const;
 
     DeviceSession& m_session;
     std::vector<Value> m_values;

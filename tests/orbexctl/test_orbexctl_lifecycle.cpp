@@ -24,6 +24,15 @@ bool holds(const QProcess& process, const QString& device) {
                        [&](const PortHolder& h) { return h.pid == process.processId(); });
 }
 
+// Reads standard output up to the tool's first line: the first value
+// confirmed, so every value is on the line now.
+QByteArray firstLine(QProcess& tool) {
+    QByteArray out;
+    while (!out.contains('\n') && tool.waitForReadyRead(30000))
+        out += tool.readAllStandardOutput();
+    return out;
+}
+
 // The NAME=VALUE words of a summary line "...: a=1 b=2" ("none": no word).
 QSet<QString> summaryWords(const QString& err, const QString& heading) {
     const QRegularExpressionMatch match =
@@ -52,11 +61,9 @@ TEST(OrbexctlLifecycle, SigintDuringRestoreSaysWhatWasConfirmedAndWhatWasOnlySen
     QProcess restore;
     startOrbexctl(restore, on(*device, {"--timeout", "60000", "restore", profile}));
     ASSERT_TRUE(restore.waitForStarted());
-    // The first confirmation: the values are on the line now. The device is
-    // held still so that the rest stay unconfirmed while the tool waits.
-    QByteArray out;
-    while (!out.contains('\n') && restore.waitForReadyRead(30000))
-        out += restore.readAllStandardOutput();
+    // The device is held still so that the rest stay unconfirmed while the
+    // tool waits.
+    QByteArray out = firstLine(restore);
     ASSERT_TRUE(out.contains('\n'));
     device->signal(SIGSTOP);
     ::kill(pid_t(restore.processId()), SIGINT);
@@ -124,10 +131,7 @@ TEST(OrbexctlLifecycle, AHangUpWhileValuesAreOnTheLineSaysWhichWereConfirmed) {
     QProcess set;
     startOrbexctl(set, on(*device, QStringList{"--timeout", "60000", "set"} + values));
     ASSERT_TRUE(set.waitForStarted());
-    QByteArray out;
-    while (!out.contains('\n') && set.waitForReadyRead(30000))
-        out += set.readAllStandardOutput();
-    ASSERT_TRUE(out.contains('\n'));
+    ASSERT_TRUE(firstLine(set).contains('\n'));
     // Held still, then gone: the line hangs up with values unanswered.
     device->signal(SIGSTOP);
     device->signal(SIGKILL);

@@ -15,7 +15,8 @@ const QByteArray DefaultTerminator("\r\n");
 
 // The hint, when there is one, follows the reason on a line of its own.
 EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
-    QString message = QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason;
+    QString message = QLatin1String(TComPort::OpenFailurePrefix) + QStringLiteral("cannot open ") +
+                      name + QChar('\r') + reason;
     if (!hint.isEmpty())
         message += QChar('\r') + hint;
     return EComError(message);

@@ -73,6 +73,9 @@ public:
     // oldest bytes beyond it are dropped.
     static constexpr qsizetype MaxUnterminated = 4096;
 
+    // The words every open failure's message begins with.
+    static constexpr const char* OpenFailurePrefix = "TCOMPORT : ";
+
     // The device path that a port name stands for.
     static QString resolvePortName(const QString& name);
 

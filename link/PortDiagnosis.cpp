@@ -82,6 +82,10 @@ QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot
     return holders;
 }
 
+QString reconnectNote() {
+    return tr("The program connects as soon as it is there.");
+}
+
 QString openFailureHint(const QString& devicePath, int error) {
     switch (error) {
     case EACCES:
@@ -93,8 +97,9 @@ QString openFailureHint(const QString& devicePath, int error) {
     case ENODEV:
     case ENXIO:
         return tr("%1 is not there: the adapter is not plugged in, or the device behind it is "
-                  "off. The program connects as soon as it is there.")
-            .arg(devicePath);
+                  "off.")
+                   .arg(devicePath) +
+               QLatin1Char(' ') + reconnectNote();
     default:
         return {};
     }

@@ -19,3 +19,7 @@ QList<PortHolder> portHolders(const QString& devicePath,
 // port, the adapter to plug in when the device is missing. Empty for other
 // errors.
 QString openFailureHint(const QString& devicePath, int error);
+
+// The last sentence of the hint for a missing device: the window's promise to
+// connect once it is there. A tool that does not wait leaves it out.
+QString reconnectNote();

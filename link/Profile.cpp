@@ -1,6 +1,7 @@
 #include "Profile.h"
 
 #include "DeviceText.h"
+#include "NameValue.h"
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
@@ -22,28 +23,35 @@ QByteArray modelLine(quint32 deviceType) {
            " (device type " + QByteArray::number(deviceType) + ")\n";
 }
 
-bool isDecimal(const QByteArray& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A property name, spelt as the profile writes it; reply keys are not profile names.
+int propertyIndex(const QString& name) {
+    const int index = CommandTable::findParameter(name);
+    return index >= 0 && CommandTable::propertyName(index) == name ? index : -1;
 }
 
 Setting readLine(const QByteArray& line, int number) {
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0)
-        throw ProfileError(number, QStringLiteral("not a name=value line"));
-    const QString name = QString::fromUtf8(line.left(equals).trimmed());
-    const QByteArray valueText = line.mid(equals + 1).trimmed();
-    const int index = CommandTable::findParameter(name);
-    if (index < 0 || CommandTable::propertyName(index) != name)
-        throw ProfileError(number, QStringLiteral("unknown setting \"%1\"").arg(name));
-    bool ok = isDecimal(valueText);
-    const qulonglong value = ok ? valueText.toULongLong(&ok) : 0;
-    const quint32 maximum = ParameterSettings::maximum(index);
-    if (!ok || value > maximum)
-        throw ProfileError(number, QStringLiteral("%1: the value \"%2\" is outside 0 to %3")
-                                       .arg(name, QString::fromUtf8(valueText))
-                                       .arg(maximum));
-    return Setting{index, static_cast<quint32>(value), number};
+    try {
+        const NameValue::Pair pair = NameValue::read(QString::fromUtf8(line), propertyIndex);
+        const quint32 maximum = ParameterSettings::maximum(pair.index);
+        if (pair.value > maximum)
+            throw ProfileError(number, QStringLiteral("%1: the value \"%2\" is outside 0 to %3")
+                                           .arg(CommandTable::propertyName(pair.index))
+                                           .arg(pair.value)
+                                           .arg(maximum));
+        return Setting{pair.index, pair.value, number};
+    } catch (const NameValue::Error& e) {
+        throw ProfileError(number, e.message());
+    }
+}
+
+// The text's lines, whichever line end it uses: LF, CR LF or CR alone. A
+// UTF-8 byte-order mark at the start is no part of the first line.
+QList<QByteArray> lines(QByteArray text) {
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    return text.split('\n');
 }
 
 } // namespace
@@ -74,9 +82,9 @@ QByteArray write(const Values& values, const QDateTime& when) {
 
 std::vector<Setting> read(const QByteArray& text) {
     std::vector<Setting> settings;
-    const QList<QByteArray> lines = text.split('\n');
-    for (int n = 0; n < lines.size(); ++n) {
-        const QByteArray line = lines[n].trimmed();
+    const QList<QByteArray> textLines = lines(text);
+    for (int n = 0; n < textLines.size(); ++n) {
+        const QByteArray line = textLines[n].trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const Setting setting = readLine(line, n + 1);

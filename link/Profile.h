@@ -45,9 +45,11 @@ struct Setting {
     int line;
 };
 
-// Reads a profile: every name=value line, in the file's order. Blank lines
+// Reads a profile: every name=value line, in the file's order, each by the
+// rule of NameValue::read with property names only. Lines end in LF, CR LF
+// or CR alone; a UTF-8 byte-order mark at the start is skipped. Blank lines
 // and "#" comments are skipped. Throws ProfileError for an unknown name, a
-// name given twice, a value that is not a decimal number or lies outside the
+// name given twice, a value that is not a whole number or lies outside the
 // setting's range, and any other line.
 std::vector<Setting> read(const QByteArray& text);
 

@@ -12,16 +12,22 @@ namespace {
 
 // The arguments that give this command line.
 QStringList argumentsOf(const CommandLine& line) {
-    QStringList arguments{QStringLiteral("orbexctl"),
-                          QStringLiteral("--timeout=%1").arg(line.invocation.timeoutMs)};
-    for (const QString& port : line.ports)
-        arguments << QStringLiteral("--port=") + port;
+    QStringList arguments{QStringLiteral("orbexctl")};
+    if (takesOption(*line.command, QStringLiteral("timeout")))
+        arguments << QStringLiteral("--timeout=%1").arg(line.invocation.timeoutMs);
+    if (takesOption(*line.command, QStringLiteral("port")))
+        for (const QString& port : line.ports)
+            arguments << QStringLiteral("--port=") + port;
     if (line.invocation.json)
         arguments << QStringLiteral("--json");
     if (line.invocation.dryRun)
         arguments << QStringLiteral("--dry-run");
     if (line.invocation.raw)
         arguments << QStringLiteral("--raw");
+    if (line.invocation.force)
+        arguments << QStringLiteral("--force");
+    if (!line.invocation.outputDir.isEmpty())
+        arguments << QStringLiteral("--output-dir=") + line.invocation.outputDir;
     return arguments << QStringLiteral("--") << QLatin1String(line.command->name)
                      << line.invocation.arguments;
 }
@@ -31,7 +37,8 @@ bool same(const CommandLine& a, const CommandLine& b) {
            a.invocation.arguments == b.invocation.arguments &&
            a.invocation.timeoutMs == b.invocation.timeoutMs &&
            a.invocation.json == b.invocation.json && a.invocation.dryRun == b.invocation.dryRun &&
-           a.invocation.raw == b.invocation.raw;
+           a.invocation.raw == b.invocation.raw && a.invocation.force == b.invocation.force &&
+           a.invocation.outputDir == b.invocation.outputDir;
 }
 
 } // namespace
@@ -59,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(line.command != nullptr, "a command to run");
     require(line.invocation.timeoutMs > 0, "a time-out is positive");
+    for (const auto& [set, option] : {std::pair{line.invocation.json, "json"},
+                                      {line.invocation.dryRun, "dry-run"},
+                                      {line.invocation.raw, "raw"},
+                                      {line.invocation.force, "force"},
+                                      {!line.invocation.outputDir.isEmpty(), "output-dir"}})
+        require(!set || takesOption(*line.command, QLatin1String(option)),
+                "only options that the command takes are set");
     QStringList ports = line.ports;
     require(!ports.isEmpty() && ports.removeDuplicates() == 0, "ports given once each");
     require(same(readCommandLine(argumentsOf(line)), line),

@@ -123,6 +123,48 @@ TEST(Profile, BadLinesAreRefusedWithTheirLineNumber) {
     EXPECT_EQ(errorLine("hPos=255\nblackLevel=128\noverscan=1\n"), 0);
 }
 
+TEST(Profile, EveryLineEndAndAByteOrderMarkRead) {
+    const struct {
+        const char* text;
+        int secondLine;
+    } cases[] = {
+        {"hPos=7\nblackLevel=3\n", 2},   {"hPos=7\r\nblackLevel=3\r\n", 2},
+        {"hPos=7\rblackLevel=3\r", 2},   {"\xEF\xBB\xBFhPos=7\nblackLevel=3", 2},
+        {"hPos=7\r\n\rblackLevel=3", 3}, // CR LF, then an empty CR-ended line
+    };
+    for (const auto& c : cases) {
+        const auto settings = Profile::read(c.text);
+        ASSERT_EQ(settings.size(), 2u) << c.text;
+        EXPECT_EQ(settings[0].index, P::hPos);
+        EXPECT_EQ(settings[0].value, 7u);
+        EXPECT_EQ(settings[0].line, 1);
+        EXPECT_EQ(settings[1].index, P::blackLevel);
+        EXPECT_EQ(settings[1].line, c.secondLine) << c.text;
+    }
+}
+
+TEST(Profile, AValueThatIsNoNumberIsSaidSoWithControlCharactersEscaped) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"hPos=abc\n", "line 1: hPos: the value \"abc\" is not a whole number"},
+        {"hPos=-1\n", "line 1: hPos: the value \"-1\" is not a whole number"},
+        {"hPos=\x1b[2J\n", "line 1: hPos: the value \"\\x1b[2J\" is not a whole number"},
+        {"h\x07Pos=1\n", "line 1: unknown setting \"h\\x07Pos\""},
+        {"hPos=99999999999\n",
+         "line 1: hPos: the value \"99999999999\" is outside 0 to 4294967295"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Profile::read(c.text);
+            ADD_FAILURE() << "no error: " << c.text;
+        } catch (const ProfileError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
 TEST(Profile, ErrorTextNamesLineSettingAndRange) {
     try {
         Profile::read("# x\nblackLevel=200\n");

@@ -1,5 +1,7 @@
 // orbexctl's commands, exit statuses and ports, through the real executable.
+#include "CommandTable.h"
 #include "OrbexctlRun.h"
+#include "ParameterSettings.h"
 
 #include <QRegularExpression>
 #include <csignal>
@@ -48,7 +50,7 @@ TEST(Orbexctl, ASettingTheDeviceDoesNotReportIsNotConfirmed) {
     // In stand-by the device obeys only the stand-by command and answers
     // with the unchanged value.
     auto devsim = startDevsim();
-    ASSERT_EQ(runOrbexctl(on(*devsim, {"set", "STADNBY=1"})).status, 0);
+    ASSERT_EQ(runOrbexctl(on(*devsim, {"set", "--force", "STADNBY=1"})).status, 0);
     const OrbexctlRun run = runOrbexctl(on(*devsim, {"set", "hPos=10"}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.outLines(), QStringList({"hPos=128"}));
@@ -99,10 +101,13 @@ TEST(Orbexctl, APortThatCannotOpenGivesStatus3AndThePortsMessage) {
     const OrbexctlRun run = runOrbexctl({"--port", "/nonexistent/ttyX", "get", "hPos"});
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.startsWith("orbexctl: TCOMPORT : cannot open /nonexistent/ttyX: "))
+    EXPECT_TRUE(run.err.startsWith("orbexctl: cannot open /nonexistent/ttyX: "))
         << run.err.toStdString();
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains('\r'));
+    // The tool does not wait for the port, so it promises no connection later.
+    EXPECT_TRUE(run.err.contains("/nonexistent/ttyX is not there")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("as soon as")) << run.err.toStdString();
 }
 
 TEST(Orbexctl, APortInUseGivesStatus3) {
@@ -113,7 +118,7 @@ TEST(Orbexctl, APortInUseGivesStatus3) {
     const OrbexctlRun run = runOrbexctl(on(*devsim, {"get", "hPos"}));
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.startsWith("orbexctl: TCOMPORT : cannot open " + devsim->slavePath()))
+    EXPECT_TRUE(run.err.startsWith("orbexctl: cannot open " + devsim->slavePath()))
         << run.err.toStdString();
     EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     holder.terminate();
@@ -146,7 +151,7 @@ TEST(Orbexctl, TwoPortsWorkSideBySideWithTheirNamesInFront) {
     run = runOrbexctl({"--port", a, "--port", "/nonexistent/ttyX", "get", "hPos"});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.outLines(), QStringList({a + ": hPos=128"}));
-    EXPECT_TRUE(run.err.startsWith("orbexctl: /nonexistent/ttyX: TCOMPORT : cannot open"))
+    EXPECT_TRUE(run.err.startsWith("orbexctl: /nonexistent/ttyX: cannot open"))
         << run.err.toStdString();
 }
 
@@ -190,6 +195,57 @@ TEST(Orbexctl, UsageErrorsGiveStatus2BeforeAnyPortOpens) {
         EXPECT_TRUE(run.err.startsWith("orbexctl: ")) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("TCOMPORT")) << run.err.toStdString();
     }
+}
+
+TEST(Orbexctl, UsageErrorsSayWhatIsWrongWithEchoedInputEscaped) {
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"set", "--dry-run", "hPos=77"}, "--dry-run does not apply to set"},
+        {{"get", "--json", "hPos"}, "--json does not apply to get"},
+        {{"restore", "--force", "x.profile"}, "--force does not apply to restore"},
+        {{"list"}, "--port does not apply to list"},
+        {{"set", "hPos=abc"}, "hPos: the value \"abc\" is not a whole number"},
+        {{"set", "hPos=-1"}, "hPos: the value \"-1\" is not a whole number"},
+        {{"set", "hPos=4294967296"}, "hPos: the value \"4294967296\" is outside 0 to 4294967295"},
+        {{"set", "hPos=1\x1b[2J"}, "hPos: the value \"1\\x1b[2J\" is not a whole number"},
+        {{"set", "h\nPos=1"}, "unknown setting \"h\\nPos\""},
+        {{"get", "h\rPos"}, "unknown parameter \"h\\rPos\""},
+        {{"frob\x07"}, "unknown command \"frob\\x07\""},
+        {{"dump", "--output-dir", "/nonexistent/folder"},
+         "--output-dir /nonexistent/folder: no such folder"},
+        {{"set", "factoryReset=1"},
+         "factoryReset returns every setting of the device to its factory value; give --force to "
+         "send it"},
+    };
+    for (const auto& c : cases) {
+        const OrbexctlRun run =
+            runOrbexctl(QStringList{"--port", "/nonexistent/ttyX"} + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("orbexctl: %1\nTry 'orbexctl --help'.\n")
+                                             .arg(QString::fromUtf8(c.message))
+                                             .toStdString());
+    }
+}
+
+TEST(Orbexctl, CommandsThatARestoreNeverSendsNeedForce) {
+    auto devsim = startDevsim();
+    for (int i = 0; i < CommandTable::ParameterCount; ++i) {
+        if (ParameterSettings::profileRole(i) != ParameterSettings::ProfileRole::Never)
+            continue;
+        const QString name = CommandTable::propertyName(i);
+        const OrbexctlRun run = runOrbexctl(on(*devsim, {"set", name + "=0"}));
+        EXPECT_EQ(run.status, 2) << name.toStdString();
+        EXPECT_TRUE(run.err.startsWith("orbexctl: " + name + " ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("; give --force to send it")) << run.err.toStdString();
+    }
+    // With --force it goes out: freeze on, then off.
+    OrbexctlRun run = runOrbexctl(on(*devsim, {"set", "--force", "freeze=1"}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"freeze=1"}));
+    run = runOrbexctl(on(*devsim, {"set", "--force", "freeze=0"}));
+    EXPECT_EQ(run.outLines(), QStringList({"freeze=0"}));
 }
 
 TEST(Orbexctl, HelpAndVersionNeedNoDisplay) {

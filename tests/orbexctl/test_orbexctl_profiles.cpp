@@ -112,6 +112,69 @@ TEST_F(OrbexctlProfiles, ReadsStandardInputForADashAndRefusesAFifoAtOnce) {
     EXPECT_EQ(process.readAllStandardOutput(), "hPos=140 (device: 128)\n");
 }
 
+TEST_F(OrbexctlProfiles, DumpIntoAFolderWritesOneProfilePerPortThatRestores) {
+    auto gamma = startDevsim();
+    auto delta = startDevsim({"--type", "65"});
+    ASSERT_EQ(runOrbexctl(on(*delta, {"set", "hPos=140"})).status, 0);
+    const OrbexctlRun run = runOrbexctl({"--port", gamma->slavePath(), "--port", delta->slavePath(),
+                                         "dump", "--output-dir", dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    // /dev/pts/N gives pts_N.profile.
+    const auto fileOf = [&](const DevsimProcess& d) {
+        return dir.filePath(d.slavePath().mid(5).replace('/', '_') + ".profile");
+    };
+    QStringList expected{gamma->slavePath() + ": written to " + fileOf(*gamma),
+                         delta->slavePath() + ": written to " + fileOf(*delta)};
+    QStringList lines = run.outLines();
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+    QFile deltaFile(fileOf(*delta));
+    ASSERT_TRUE(deltaFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(deltaFile.readAll().startsWith(
+        "# Orbex device settings\n# model: Orbex Delta (device type 65)\n"));
+
+    // Each file restores: onto its own device nothing differs, and the
+    // delta's adjustments go onto the gamma (its genlock values skipped).
+    OrbexctlRun restore = runOrbexctl(on(*gamma, {"restore", fileOf(*gamma)}));
+    EXPECT_EQ(restore.status, 0) << restore.err.toStdString();
+    EXPECT_TRUE(restore.out.isEmpty()) << restore.out.toStdString();
+    restore = runOrbexctl(on(*gamma, {"restore", fileOf(*delta)}));
+    EXPECT_EQ(restore.status, 0) << restore.err.toStdString();
+    EXPECT_EQ(restore.outLines(), QStringList({"hPos=140"}));
+}
+
+TEST_F(OrbexctlProfiles, AProfileWithCarriageReturnsAloneRestoresEveryLine) {
+    auto device = startDevsim();
+    const QString profile = writeFile("mac.profile", "\xEF\xBB\xBF# x\rhPos=150\rvPos=99\r");
+    const OrbexctlRun run = runOrbexctl(on(*device, {"restore", profile}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList({"hPos=150", "vPos=99"}));
+}
+
+TEST_F(OrbexctlProfiles, AProfileIsARegularFileOfAtMostOneMebibyteOrStandardInput) {
+    // No emulator on this port: a refused file must come first.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = writeFile("large.profile", QByteArray(1024 * 1024 + 1, '#'));
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), large}) {
+        const OrbexctlRun run = runOrbexctl({"--port", "/nonexistent/ttyX", "restore", path});
+        EXPECT_EQ(run.status, 2) << path.toStdString();
+        EXPECT_TRUE(run.err.startsWith("orbexctl: " + path + ": ")) << run.err.toStdString();
+    }
+
+    auto device = startDevsim();
+    QProcess restore;
+    startOrbexctl(restore, on(*device, {"restore", "-"}));
+    restore.write("hPos=150\r\nvPos=99\r\n");
+    restore.closeWriteChannel();
+    ASSERT_TRUE(restore.waitForFinished(30000));
+    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().constData();
+    EXPECT_EQ(
+        QString::fromLocal8Bit(restore.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+        QStringList({"hPos=150", "vPos=99"}));
+}
+
 TEST_F(OrbexctlProfiles, JsonDumpListsEveryParameterInTableOrder) {
     auto device = startDevsim();
     const OrbexctlRun run = runOrbexctl(on(*device, {"dump", "--json"}));

@@ -5,16 +5,29 @@
 
 namespace {
 
+// Every command but list works on ports, within the time-out.
+#define ORBEX_ON_PORTS "port timeout "
 const CommandEntry Commands[] = {
-    {"list", "list                 serial devices and port names", nullptr},
-    {"info", "info                 model, firmware, checksums, option", prepareInfo},
-    {"get", "get NAME...          print NAME=VALUE", prepareGet},
-    {"set", "set NAME=VALUE...    send values, print what the device reports", prepareSet},
-    {"dump", "dump [--json]        all parameters as a profile", prepareDump},
-    {"restore", "restore FILE         send a profile's adjustments [--dry-run]", prepareRestore},
-    {"watch", "watch [--raw]        print reply lines until interrupted", prepareWatch},
-    {"send", "send TEXT            send a raw command, print the replies", prepareSend},
+    {"list", "list                 serial devices and port names", nullptr, ""},
+    {"info", "info                 model, firmware, checksums, option", prepareInfo,
+     ORBEX_ON_PORTS},
+    {"get", "get NAME...          print NAME=VALUE", prepareGet, ORBEX_ON_PORTS},
+    {"set",
+     "set [--force] NAME=VALUE...\n"
+     "                       send values, print what the device reports",
+     prepareSet, ORBEX_ON_PORTS "force"},
+    {"dump",
+     "dump [--json] [--output-dir DIR]\n"
+     "                       all parameters as a profile",
+     prepareDump, ORBEX_ON_PORTS "json output-dir"},
+    {"restore", "restore FILE         send a profile's adjustments [--dry-run]", prepareRestore,
+     ORBEX_ON_PORTS "dry-run"},
+    {"watch", "watch [--raw]        print reply lines until interrupted", prepareWatch,
+     ORBEX_ON_PORTS "raw"},
+    {"send", "send TEXT            send a raw command, print the replies", prepareSend,
+     ORBEX_ON_PORTS},
 };
+#undef ORBEX_ON_PORTS
 
 CommandLine usage(const QString& text) {
     CommandLine line;
@@ -23,6 +36,12 @@ CommandLine usage(const QString& text) {
 }
 
 } // namespace
+
+bool takesOption(const CommandEntry& command, const QString& name) {
+    return QString::fromLatin1(command.options)
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+        .contains(name);
+}
 
 CommandLine readCommandLine(const QStringList& arguments) {
     QString description = QStringLiteral("Reads and sets an Orbex scan converter over its serial "
@@ -42,9 +61,16 @@ CommandLine readCommandLine(const QStringList& arguments) {
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("dump: write JSON."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("restore: print what would be sent."));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("set: also send commands and debug values that a restore never sends."));
+    const QCommandLineOption outputDir(
+        QStringLiteral("output-dir"),
+        QStringLiteral("dump: write one profile per port into DIR, named after the port."),
+        QStringLiteral("DIR"));
     const QCommandLineOption raw(QStringLiteral("raw"),
                                  QStringLiteral("watch: show each value in hexadecimal and bits."));
-    parser.addOptions({port, timeout, json, dryRun, raw});
+    parser.addOptions({port, timeout, json, dryRun, raw, force, outputDir});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."),
                                  QStringLiteral("COMMAND [ARGS]"));
     if (!parser.parse(arguments))
@@ -69,6 +95,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
     if (entry == std::end(Commands))
         return usage(QStringLiteral("unknown command \"%1\"").arg(name));
 
+    for (const QString& option : parser.optionNames())
+        if (!takesOption(*entry, option))
+            return usage(QStringLiteral("--%1 does not apply to %2").arg(option, name));
+
     line.invocation.arguments = positional;
     bool timeoutOk = false;
     line.invocation.timeoutMs = parser.value(timeout).toInt(&timeoutOk);
@@ -77,6 +107,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
     line.invocation.json = parser.isSet(json);
     line.invocation.dryRun = parser.isSet(dryRun);
     line.invocation.raw = parser.isSet(raw);
+    line.invocation.force = parser.isSet(force);
+    line.invocation.outputDir = parser.value(outputDir);
+    if (parser.isSet(outputDir) && line.invocation.outputDir.isEmpty())
+        return usage(QStringLiteral("--output-dir needs a folder"));
     line.ports = parser.values(port);
     if (line.ports.isEmpty())
         line.ports << QStringLiteral("com1");

@@ -10,7 +10,11 @@ struct CommandEntry {
     const char* name;
     const char* synopsis;
     PortWork (*prepare)(const Invocation&); // null: runs without a port
+    const char* options;                    // the long options it takes, space-separated
 };
+
+// Whether the command takes the long option `name` (without dashes).
+bool takesOption(const CommandEntry& command, const QString& name);
 
 // The command line read: what to do, and with what.
 struct CommandLine {
@@ -23,5 +27,6 @@ struct CommandLine {
 };
 
 // Reads the arguments, the program's name first. Opens nothing and prints
-// nothing; the command's own arguments are left to its prepare function.
+// nothing; the command's own arguments are left to its prepare function. An
+// option that the command does not take is refused, naming the command.
 CommandLine readCommandLine(const QStringList& arguments);

@@ -12,6 +12,8 @@ struct Invocation {
     bool json = false;
     bool raw = false;
     bool dryRun = false;
+    bool force = false; // set: send the commands and debug values too
+    QString outputDir;  // dump: one file per port in this folder
 };
 
 // A command's work on one port.

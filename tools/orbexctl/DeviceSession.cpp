@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "ErrorOutput.h"
 #include "ExitStatus.h"
 #include "Orbex_d.h"
 #include "PortKeeper.h"
@@ -13,15 +14,6 @@ namespace {
 void writeLine(std::FILE* stream, const QString& line) {
     std::fputs(line.toLocal8Bit().append('\n').constData(), stream);
     std::fflush(stream);
-}
-
-// The port's message keeps its words; its line breaks become ": " so that
-// it stays one line.
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
-    text.replace(QLatin1Char('\r'), QStringLiteral(": "));
-    text.replace(QLatin1Char('\n'), QStringLiteral(": "));
-    return text;
 }
 
 } // namespace
@@ -51,8 +43,31 @@ void DeviceSession::open() {
     m_driver->setPortName(m_port);
     if (!m_driver->PortName().isEmpty())
         return;
-    printError(oneLine(m_driver->portKeeper().problem()));
+    printError(portProblemText(m_driver->portKeeper().problem()));
     finish(ExitStatus::PortError);
+}
+
+void DeviceSession::finishOnHangUp() {
+    connect(m_driver, &TOrbex::portStateChanged, this, [this] {
+        if (m_driver->portKeeper().state() != PortKeeper::State::Waiting)
+            return;
+        printError(tr("the device went away: the line hung up (adapter unplugged or device "
+                      "switched off)"));
+        if (m_hangUpReport)
+            m_hangUpReport();
+        finish(ExitStatus::DeviceGone);
+    });
+}
+
+void DeviceSession::interrupt() {
+    if (m_finished)
+        return;
+    if (m_interruptHandler) {
+        m_interruptHandler();
+        return;
+    }
+    printError(tr("interrupted before any value was sent"));
+    finish(ExitStatus::Interrupted);
 }
 
 void DeviceSession::whenReported(std::function<void()> task) {
@@ -96,8 +111,7 @@ void DeviceSession::print(const QString& line) const {
 }
 
 void DeviceSession::printError(const QString& text) const {
-    writeLine(stderr, QStringLiteral("orbexctl: ") +
-                          (m_prefixed ? m_port + QStringLiteral(": ") : QString()) + text);
+    printErrorLine((m_prefixed ? m_port + QStringLiteral(": ") : QString()) + text);
 }
 
 void DeviceSession::finish(int status) {

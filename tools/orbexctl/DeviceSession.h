@@ -26,6 +26,16 @@ public:
     // Opens the port; on failure prints the port's message, hint included,
     // and finishes with the port error status.
     void open();
+    // From now on a line that hangs up ends the work at once with the
+    // device-gone status, instead of at the time-out.
+    void finishOnHangUp();
+    // SIGINT or SIGTERM: runs the handler given to onInterrupt, or finishes
+    // with the interrupted status, saying that no value was sent.
+    void interrupt();
+    void onInterrupt(std::function<void()> handler) { m_interruptHandler = std::move(handler); }
+    // Says what the work leaves undone when a hang-up ends it.
+    void onHangUp(std::function<void()> report) { m_hangUpReport = std::move(report); }
+
     // Runs `task` once the device has named a known type and reported every
     // parameter; finishes with the no-device status when that does not happen
     // within the time-out.
@@ -61,5 +71,7 @@ private:
     std::vector<bool> m_reported;
     std::vector<std::function<void(const QByteArray&)>> m_lineListeners;
     std::vector<std::function<void(int)>> m_reportListeners;
+    std::function<void()> m_interruptHandler;
+    std::function<void()> m_hangUpReport;
     bool m_finished = false;
 };

@@ -5,8 +5,11 @@
 #include "ExitStatus.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
+#include "TextFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,17 +36,46 @@ QByteArray json(const Profile::Values& values, const QDateTime& when) {
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
+// The file a port's dump goes to: named after the port, "/" as "_", without
+// the leading "/dev/" ("/dev/ttyUSB0" gives ttyUSB0.profile).
+QString fileFor(const QString& port, bool asJson) {
+    QString name = QDir::cleanPath(port);
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    while (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return name + (asJson ? QStringLiteral(".json") : QStringLiteral(".profile"));
+}
+
+void writeFile(DeviceSession& session, const QString& path, const QByteArray& text) {
+    if (const std::optional<QString> error = TextFile::write(path, text)) {
+        session.printError(QStringLiteral("%1: %2").arg(path, *error));
+        session.finish(ExitStatus::Usage);
+        return;
+    }
+    session.print(QStringLiteral("written to ") + path);
+    session.finish(ExitStatus::Done);
+}
+
 } // namespace
 
 PortWork prepareDump(const Invocation& invocation) {
     if (!invocation.arguments.isEmpty())
         throw UsageError(QStringLiteral("dump takes no arguments"));
     const bool asJson = invocation.json;
-    return {[asJson](DeviceSession& session) {
+    const QString folder = invocation.outputDir;
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        throw UsageError(QStringLiteral("--output-dir %1: no such folder").arg(folder));
+    return {[asJson, folder](DeviceSession& session) {
         // Written whole, only once the device has reported everything.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QByteArray text =
             asJson ? json(session.values(), now) : Profile::write(session.values(), now);
+        if (!folder.isEmpty()) {
+            writeFile(session, QDir(folder).filePath(fileFor(session.port(), asJson)), text);
+            return;
+        }
         for (const QByteArray& line : text.trimmed().split('\n'))
             session.print(QString::fromUtf8(line));
         session.finish(ExitStatus::Done);

@@ -10,6 +10,8 @@ enum : int {
     Usage = 2,        // bad options, arguments or input file
     PortError = 3,    // a port cannot be opened
     NoDevice = 4,     // no device answered within the time-out
+    DeviceGone = 5,   // the line hung up while the command ran
+    Interrupted = 6,  // SIGINT or SIGTERM ended the command
 };
 } // namespace ExitStatus
 

@@ -9,20 +9,21 @@
 
 namespace {
 
-// "-" reads standard input.
+// "-" reads standard input. Either way a read neither waits on a FIFO nor
+// takes more than TextFile::MaxBytes.
 std::vector<Profile::Setting> readProfile(const QString& path) {
     const bool standardInput = path == QLatin1String("-");
+    const QString shown = standardInput ? QStringLiteral("standard input") : path;
     const TextFile::Contents contents =
         standardInput ? TextFile::readDescriptor(STDIN_FILENO) : TextFile::read(path);
-    const QString name = standardInput ? QStringLiteral("standard input") : path;
     if (!contents.ok())
-        throw UsageError(QStringLiteral("%1: %2").arg(name, contents.error));
+        throw UsageError(QStringLiteral("%1: %2").arg(shown, contents.error));
     if (contents.truncated)
-        throw UsageError(QStringLiteral("%1: %2").arg(name, TextFile::tooLarge()));
+        throw UsageError(QStringLiteral("%1: %2").arg(shown, TextFile::tooLarge()));
     try {
         return Profile::read(contents.bytes);
     } catch (const Profile::ProfileError& e) {
-        throw UsageError(QStringLiteral("%1: %2").arg(name, e.message()));
+        throw UsageError(QStringLiteral("%1: %2").arg(shown, e.message()));
     }
 }
 
@@ -30,7 +31,7 @@ std::vector<Profile::Setting> readProfile(const QString& path) {
 
 PortWork prepareRestore(const Invocation& invocation) {
     if (invocation.arguments.size() != 1)
-        throw UsageError(QStringLiteral("restore needs one profile file"));
+        throw UsageError(QStringLiteral("restore needs one profile file (- for standard input)"));
     // The whole file is read and checked before any port opens: a bad line
     // sends nothing at all.
     const std::vector<Profile::Setting> settings = readProfile(invocation.arguments.first());

@@ -35,6 +35,10 @@ PortWork prepareSend(const Invocation& invocation) {
             session.print(QString::fromLatin1(line));
         });
         session.driver().SendRaw(bytes);
+        session.onInterrupt([&session] {
+            session.printError(QStringLiteral("interrupted"));
+            session.finish(ExitStatus::Interrupted);
+        });
         QTimer::singleShot(session.timeoutMs(), &session,
                            [&session] { session.finish(ExitStatus::Done); });
     }};

@@ -2,32 +2,64 @@
 #include "Commands.h"
 #include "DeviceSession.h"
 #include "ExitStatus.h"
+#include "NameValue.h"
+#include "OrbexSettings.h"
+#include "ParameterIndex.h"
+#include "ParameterSettings.h"
 #include "ValueWriter.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
+// What each setting that a restore never sends does to the device: set sends
+// one only with --force, and says what it does otherwise.
+struct GuardedSetting {
+    int index;
+    const char* does;
+};
+constexpr GuardedSetting Guarded[] = {
+    {ParameterIndex::addrdbg, "moves the debug pointer to another memory cell"},
+    {ParameterIndex::datadbg, "writes the device's memory cell at the debug pointer"},
+    {ParameterIndex::factoryReset, "returns every setting of the device to its factory value"},
+    {ParameterIndex::lockings, "locks or unlocks the device's front panel"},
+    {ParameterIndex::freeze, "freezes or releases the output picture"},
+    {ParameterIndex::memocentering, "stores the framing over the one in the device's memory"},
+    {ParameterIndex::remindcenter, "replaces the framing with the stored one"},
+    {ParameterIndex::imageadjust, "applies the factory picture preset"},
+    {ParameterIndex::deletcentememo, "erases the stored framing"},
+    {ParameterIndex::STADNBY, "switches the device to stand-by or back"},
+};
+
+// One row for each setting that the settings table marks Never.
+#define ORBEX_COUNT_NEVER(property, maximum, profile)                                              \
+    +(ParameterSettings::ProfileRole::profile == ParameterSettings::ProfileRole::Never ? 1 : 0)
+static_assert(std::size(Guarded) == 0 ORBEX_SETTINGS(ORBEX_COUNT_NEVER));
+#undef ORBEX_COUNT_NEVER
+
+void requireForce(int index) {
+    if (ParameterSettings::profileRole(index) != ParameterSettings::ProfileRole::Never)
+        return;
+    const auto row = std::find_if(std::begin(Guarded), std::end(Guarded),
+                                  [index](const GuardedSetting& g) { return g.index == index; });
+    Q_ASSERT(row != std::end(Guarded));
+    throw UsageError(QStringLiteral("%1 %2; give --force to send it")
+                         .arg(CommandTable::propertyName(index), QLatin1String(row->does)));
+}
+
 ValueWriter::Value readAssignment(const QString& argument) {
-    const qsizetype equals = argument.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        throw UsageError(QStringLiteral("\"%1\" is not NAME=VALUE").arg(argument));
-    const QString name = argument.left(equals);
-    const QString text = argument.mid(equals + 1);
-    const int index = CommandTable::findParameter(name);
-    if (index < 0)
-        throw UsageError(QStringLiteral("unknown parameter \"%1\"").arg(name));
-    if (!CommandTable::isWritable(index))
+    NameValue::Pair pair;
+    try {
+        pair = NameValue::read(argument, CommandTable::findParameter);
+    } catch (const NameValue::Error& e) {
+        throw UsageError(e.message());
+    }
+    const QString name = CommandTable::propertyName(pair.index);
+    if (!CommandTable::isWritable(pair.index))
         throw UsageError(
             QStringLiteral("%1 is reported by the device and cannot be set").arg(name));
-    bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    const uint value = ok ? text.toUInt(&ok) : 0;
-    if (!ok)
-        throw UsageError(
-            QStringLiteral("%1: \"%2\" is not a number from 0 to 4294967295").arg(name, text));
-    return {index, value};
+    return {pair.index, pair.value};
 }
 
 } // namespace
@@ -39,8 +71,11 @@ PortWork prepareSet(const Invocation& invocation) {
     QSet<int> named;
     for (const QString& argument : invocation.arguments) {
         const ValueWriter::Value v = readAssignment(argument);
+        if (!invocation.force)
+            requireForce(v.index);
         if (named.contains(v.index))
-            throw UsageError(QStringLiteral("%1 is given twice").arg(argument.section('=', 0, 0)));
+            throw UsageError(
+                QStringLiteral("%1 is given twice").arg(CommandTable::propertyName(v.index)));
         named.insert(v.index);
         values.push_back(v);
     }

@@ -11,7 +11,11 @@ class QTimer;
 // Prints NAME=VALUE for every value the device reported, says on standard
 // error when the device reported another value (it clamped it) or none, and
 // finishes the session: done when every value came back as sent, not
-// confirmed otherwise.
+// confirmed otherwise. Values on the line cannot be called back: when the
+// session is interrupted it goes on reading the device's reports for up to
+// InterruptGraceMs, then says which values the device confirmed and which
+// were sent but not confirmed, and finishes as interrupted. A hang-up gets
+// the same account.
 class ValueWriter : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +24,8 @@ public:
         quint32 value;
     };
 
+    static constexpr int InterruptGraceMs = 1000;
+
     ValueWriter(DeviceSession& session, std::vector<Value> values);
     // All values go out at once; the line is the limit, not the round trips.
     void start();
@@ -27,11 +33,17 @@ public:
 private:
     void reported(int index);
     void timedOut();
+    void interrupted();
     void finishWhenAnswered();
+    void finishInterrupted();
+    // Two lines on standard error: the values confirmed, the values only sent.
+    void reportConfirmed(const QString& why) const;
 
     DeviceSession& m_session;
     std::vector<Value> m_values;
     std::vector<bool> m_answered;
+    std::vector<bool> m_confirmed; // reported back as sent
     QTimer* m_deadline;
     bool m_allConfirmed = true;
+    bool m_interrupted = false;
 };

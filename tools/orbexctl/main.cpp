@@ -1,6 +1,7 @@
 // orbexctl: the device from the command line. Reads the options, then hands
 // the command to its own file.
 #include "CommandLine.h"
+#include "ErrorOutput.h"
 #include "ExitStatus.h"
 #include "PortRunner.h"
 
@@ -10,7 +11,8 @@
 namespace {
 
 int usageError(const QString& text) {
-    std::fprintf(stderr, "orbexctl: %s\nTry 'orbexctl --help'.\n", qPrintable(text));
+    printErrorLine(text);
+    std::fputs("Try 'orbexctl --help'.\n", stderr);
     return ExitStatus::Usage;
 }
 

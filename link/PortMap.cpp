@@ -1,5 +1,7 @@
 #include "PortMap.h"
 
+#include "NetworkLine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,10 @@ namespace {
 constexpr qint64 SizeLimit = 64 * 1024;
 
 // The file trims its lines, so a path with blanks at its end would not read back.
+// A network line's name counts as a path when well formed.
 bool isSoundPath(const QString& path) {
+    if (NetworkLine::isNetworkName(path))
+        return NetworkLine::nameProblem(path).isEmpty();
     if (!path.startsWith(QLatin1Char('/')) || path.trimmed() != path)
         return false;
     return std::none_of(path.cbegin(), path.cend(),
@@ -65,7 +70,8 @@ void PortMap::load() {
         if (number < 1 || number > PortCount)
             problem = "not a comN=PATH line with N from 1 to 10";
         else if (!isSoundPath(path))
-            problem = "the path is not absolute";
+            problem = NetworkLine::isNetworkName(path) ? "not a tcp:// or rfc2217:// HOST:PORT name"
+                                                       : "the path is not absolute";
         else if (!m_paths[number - 1].isEmpty())
             problem = "the number is given twice";
         else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend())

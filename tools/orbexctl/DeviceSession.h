@@ -23,8 +23,9 @@ public:
     TOrbex& driver() { return *m_driver; }
     Profile::Values values() const;
 
-    // Opens the port; on failure prints the port's message, hint included,
-    // and finishes with the port error status.
+    // Opens the port; when it fails (at once, or a network line that does not
+    // connect) prints the port's message, hint included, and finishes with
+    // the port error status.
     void open();
     // Runs `task` once the device has named a known type and reported every
     // parameter; finishes with the no-device status when that does not happen
@@ -50,6 +51,7 @@ signals:
 
 private:
     void lineAccepted();
+    void portStateChanged();
     void checkReported();
 
     QString m_port;
@@ -62,4 +64,5 @@ private:
     std::vector<std::function<void(const QByteArray&)>> m_lineListeners;
     std::vector<std::function<void(int)>> m_reportListeners;
     bool m_finished = false;
+    bool m_wasOpen = false;
 };

@@ -56,28 +56,28 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
     case net::Failure::Stopped:
         break;
     case net::Failure::HostNotFound:
-        return {tr("Host %1 not found (%2).").arg(QString::fromStdString(endpoint.host), detail),
+        return {tr("Host %1 not found (%2)").arg(QString::fromStdString(endpoint.host), detail),
                 tr("Check the host name in the port map or ORBEX_COMn, and that the name "
                    "service (DNS) knows it.")};
     case net::Failure::Refused:
-        return {tr("Connection refused by %1.").arg(at),
+        return {tr("Connection refused by %1").arg(at),
                 tr("Nothing listens on that port: check that the device server or ser2net runs "
                    "there and the port number.")};
     case net::Failure::TimedOut:
-        return {tr("No connection to %1 within %2 s.").arg(at).arg(limitSeconds),
+        return {tr("No connection to %1 within %2 s").arg(at).arg(limitSeconds),
                 tr("Check that the host is switched on and reachable (network cable, address, "
                    "firewall).")};
     case net::Failure::SystemError:
-        return {tr("%1: %2.").arg(at, detail), tr("Check the network connection to the host.")};
+        return {tr("%1: %2").arg(at, detail), tr("Check the network connection to the host.")};
     case net::Failure::NoAnswer:
-        return {tr("%1 did not answer the COM port control (RFC 2217) within %2 s.")
+        return {tr("%1 did not answer the COM port control (RFC 2217) within %2 s")
                     .arg(at)
                     .arg(limitSeconds),
                 rfc2217Hint(at)};
     case net::Failure::ComPortRefused:
-        return {tr("%1 refused the COM port control (RFC 2217).").arg(at), rfc2217Hint(at)};
+        return {tr("%1 refused the COM port control (RFC 2217)").arg(at), rfc2217Hint(at)};
     case net::Failure::SettingsRefused:
-        return {tr("%1 refused the line settings 9600 8N1 (it answered %2).").arg(at, detail),
+        return {tr("%1 refused the line settings 9600 8N1 (it answered %2)").arg(at, detail),
                 tr("Let the server change the line settings, or set its line to 9600 baud, 8 "
                    "data bits, no parity, 1 stop bit, no flow control.")};
     case net::Failure::Closed: {
@@ -86,11 +86,11 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
             return {tr("%1 closed the connection: \"%2\"").arg(at, said),
                     tr("Another user may hold the line at the server: end that connection, or "
                        "wait until it ends.")};
-        return {tr("%1 closed the connection.").arg(at),
+        return {tr("%1 closed the connection").arg(at),
                 tr("The server was stopped or restarted; the program connects again by itself.")};
     }
     case net::Failure::StoppedAnswering:
-        return {tr("%1 stopped answering.").arg(at),
+        return {tr("%1 stopped answering").arg(at),
                 tr("The network or the server is down; the program connects again by itself "
                    "once it answers.")};
     }

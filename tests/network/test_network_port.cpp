@@ -185,7 +185,7 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     server.closeClient();
     ASSERT_TRUE(waitFor([&] { return port.lineGone(); }));
     EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
-    EXPECT_TRUE(keeper.problem().contains("closed the connection."));
+    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"));
     EXPECT_TRUE(keeper.problem().contains("connects again by itself"));
 
     EXPECT_TRUE(keeper.retry());  // a new attempt, not a wait for a path

@@ -1,7 +1,8 @@
 // The port map file: any file loads without harm into a sound map (absolute
-// paths without control characters, no path held twice), and a map saved and
-// loaded back is unchanged, also after numbers were given and freed.
+// paths or well-formed network names, without control characters, no path held twice), and a map
+// saved and loaded back is unchanged, also after numbers were given and freed.
 #include "FuzzSupport.h"
+#include "NetworkLine.h"
 #include "PortMap.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -24,7 +25,9 @@ void requireSound(const PortMap& map) {
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
-        require(path.startsWith(u'/'), "paths are absolute");
+        require(path.startsWith(u'/') ||
+                    (NetworkLine::isNetworkName(path) && NetworkLine::nameProblem(path).isEmpty()),
+                "paths are absolute or well-formed network names");
         require(std::none_of(path.cbegin(), path.cend(),
                              [](QChar c) { return c.category() == QChar::Other_Control; }),
                 "paths hold no control characters");

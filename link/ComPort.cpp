@@ -3,6 +3,7 @@
 #include "CommThread.h"
 #include "Errors.h"
 #include "IntegerText.h"
+#include "NetworkLine.h"
 #include "PortDiagnosis.h"
 #include "PortMap.h"
 
@@ -67,7 +68,13 @@ void TComPort::Open() {
             return; // reopened by OnPortClose
     }
     const QString path = resolvePortName(m_port);
-    auto worker = std::make_unique<TCommThread>(path);
+    const bool network = NetworkLine::isNetworkName(path);
+    if (network) {
+        if (const QString problem = NetworkLine::nameProblem(path); !problem.isEmpty())
+            throw openFailure(m_port, problem);
+    }
+    auto worker = network ? std::make_unique<TCommThread>(*net::parseEndpoint(path.toStdString()))
+                          : std::make_unique<TCommThread>(path);
     if (!worker->isOpen())
         throw openFailure(m_port, worker->openError(),
                           openFailureHint(path, worker->openErrorCode()));
@@ -80,6 +87,8 @@ void TComPort::Open() {
     worker->OnLineStatus = [this](quint32 mask, quint32 status) { lineStatus(mask, status); };
     m_worker = std::move(worker);
     m_vanished = false;
+    m_network = network;
+    m_ready = !network;
     ++m_generation;
     m_opened = true;
     m_worker->Start(this);
@@ -107,7 +116,7 @@ void TComPort::release() {
 }
 
 void TComPort::Send(const QByteArray& data) {
-    if (!m_opened || m_vanished)
+    if (!m_opened || m_vanished || !m_ready)
         return;
     m_worker->WriteBytes(data);
 }
@@ -179,6 +188,16 @@ void TComPort::deliver(const QByteArray& data) {
     fire(ReceiveCallBack, piece);
 }
 
+void TComPort::networkLineEnded() {
+    const net::Problem problem = m_worker->lineProblem();
+    const auto endpoint = net::parseEndpoint(resolvePortName(m_port).toStdString());
+    if (!endpoint)
+        return;
+    const auto text =
+        NetworkLine::failureText(*endpoint, problem, int(TCommThread::ConnectLimit.count()));
+    m_lineProblem = openFailure(m_port, text.reason, text.hint).message();
+}
+
 void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
     const struct {
         quint32 event;
@@ -195,9 +214,17 @@ void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
             !fire(this->*line.callback, (modemStatus & line.status) != 0))
             return;
     }
+    if ((eventMask & CommEvent::LineReady) && !m_vanished) {
+        m_ready = true;
+        m_lineProblem.clear();
+        if (!fire(OnLineReady, this))
+            return;
+    }
     bool error = (eventMask & CommEvent::Err) != 0;
     if ((eventMask & CommEvent::HangUp) && !m_vanished) {
         m_vanished = true; // reported once; Open or Close recovers
+        if (m_network)
+            networkLineEnded();
         error = true;
     }
     if (error)

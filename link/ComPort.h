@@ -24,7 +24,8 @@ class TCommThread;
 //
 // Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
 // the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
-// that begins with "/" is a path.
+// that begins with "/" is a path; "tcp://HOST:PORT" and "rfc2217://HOST:PORT"
+// are network lines, connected by the worker after Open returned.
 class TComPort : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +43,14 @@ public:
     bool Opened() const { return m_opened; }
     // The open line went away (hang-up); Open or Close starts afresh.
     bool lineGone() const { return m_vanished; }
+    // A network line: Open starts connecting, OnLineReady tells when bytes
+    // can go; Send drops bytes until then.
+    bool isNetwork() const { return m_network; }
+    bool connecting() const { return m_opened && !m_vanished && !m_ready; }
+    bool lineReady() const { return m_opened && !m_vanished && m_ready; }
+    // Why a network line failed or went away, in the form of the open error;
+    // kept until the line is ready again.
+    QString lineProblem() const { return m_lineProblem; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -68,6 +77,7 @@ public:
     TStatusChanged OnRingChanged;
     TStatusChanged OnRLSDChanged;
     TNotifyEvent OnError;
+    TNotifyEvent OnLineReady;
 
     // Unterminated text kept in rmTERM mode; far longer than any line, the
     // oldest bytes beyond it are dropped.
@@ -84,6 +94,7 @@ private:
     void dataAvailable(qint64 count);
     void lineStatus(quint32 eventMask, quint32 modemStatus);
     void deliver(const QByteArray& data);
+    void networkLineEnded();
     // Ends the worker without delivering anything more; raises OnPortClose.
     void release();
     // Calls a copy of a callback, if set (the callback may replace itself);
@@ -103,6 +114,9 @@ private:
     quint32 m_qSizeOut = 8192;
     QByteArray m_terminator{"\r\n"};
     QByteArray m_termBuffer;
-    bool m_vanished = false;  // the open line has gone away
+    bool m_vanished = false; // the open line has gone away
+    bool m_network = false;
+    bool m_ready = false; // bytes can go out
+    QString m_lineProblem;
     quint64 m_generation = 0; // counts opens
 };

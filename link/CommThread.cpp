@@ -99,6 +99,16 @@ TCommThread::TCommThread(const QString& path)
     m_lastCounters = m_line.counters();
 }
 
+TCommThread::TCommThread(const net::Endpoint& endpoint)
+    : m_stream(std::make_unique<net::NetworkStream>(endpoint)),
+      m_shared(std::make_shared<Shared>()) {
+    m_ready = false;
+    if (!m_wake.isValid()) {
+        m_openError = errno;
+        m_stream.reset();
+    }
+}
+
 TCommThread::~TCommThread() {
     m_shared->owner = nullptr; // nothing pending runs for a worker going away
     Stop();
@@ -108,8 +118,24 @@ QString TCommThread::openError() const {
     return QString::fromStdString(serial::errorText(m_openError));
 }
 
+net::Problem TCommThread::lineProblem() const {
+    if (!m_stream)
+        return {};
+    return m_established ? m_stream->endProblem() : m_stream->problem();
+}
+
+std::size_t TCommThread::lineWaiting() const {
+    return m_stream ? m_stream->bytesWaiting() : m_line.bytesWaiting();
+}
+
 QString TCommThread::SetLineParams(quint32 baud, quint8 dataBits, TParity parity,
                                    TStopBit stopBits) {
+    if (m_stream) {
+        // Asked of the server while connecting; a raw TCP server keeps its own.
+        m_stream->setSettings(net::ComPortSettings::fromOrdinals(
+            baud, dataBits, std::uint8_t(parity), std::uint8_t(stopBits)));
+        return {};
+    }
     const serial::LineSettings settings{baud, dataBits, std::uint8_t(parity),
                                         std::uint8_t(stopBits)};
     return QString::fromStdString(m_line.configure(settings));
@@ -158,7 +184,7 @@ void TCommThread::runPending() {
         ErrorReport::guarded([&] { service(call->eventMask, call->modemStatus); });
     }
     // Bytes that came after the worker's last look at the line.
-    if (shared->owner == this && m_line.bytesWaiting() > 0)
+    if (shared->owner == this && lineWaiting() > 0)
         ErrorReport::guarded([&] { service(CommEvent::RxChar, 0); });
     if (shared->owner == this)
         shared->owner = nullptr;
@@ -194,12 +220,28 @@ bool TCommThread::handOff(quint32 eventMask, quint32 modemStatus) {
     return !m_shared->stop;
 }
 
+bool TCommThread::connectStream() {
+    if (!m_stream->establish(m_wake.fd(), ConnectLimit)) {
+        if (m_stream->problem().failure == net::Failure::Stopped)
+            return false;
+        m_watchPort = false;
+        return handOff(CommEvent::HangUp, 0);
+    }
+    m_established = true;
+    m_ready = true;
+    return handOff(CommEvent::LineReady | (m_stream->hasInput() ? CommEvent::RxChar : 0), 0);
+}
+
 void TCommThread::watchPort() {
+    if (m_stream && !connectStream())
+        return;
+    // A peer's close shows as POLLRDHUP on a socket.
+    const short hangUp = m_stream ? POLLRDHUP : 0;
     for (;;) {
         pollfd fds[2] = {{m_wake.fd(), POLLIN, 0}, {-1, 0, 0}};
         // A vanished line reports POLLHUP on every poll: stop watching it.
         if (m_watchPort)
-            fds[1] = {m_line.fd(), short(POLLIN | (m_wantWrite ? POLLOUT : 0)), 0};
+            fds[1] = {lineFd(), short(POLLIN | hangUp | (m_wantWrite ? POLLOUT : 0)), 0};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -215,7 +257,7 @@ void TCommThread::watchPort() {
             mask |= CommEvent::RxChar;
         if (fds[1].revents & POLLOUT)
             mask |= CommEvent::TxReady;
-        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL | hangUp))
             mask |= CommEvent::HangUp;
         if (mask & CommEvent::HangUp)
             m_watchPort = false;
@@ -253,7 +295,7 @@ void TCommThread::watchModem() {
 
 void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
     const auto shared = m_shared;
-    if (eventMask & CommEvent::TxReady)
+    if (eventMask & (CommEvent::TxReady | CommEvent::LineReady))
         flushWrites();
     // Line errors since the last event; the counts are the kernel's.
     const auto counters = m_line.counters();
@@ -263,7 +305,7 @@ void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
         m_lastCounters = counters;
 
     if (eventMask & CommEvent::RxChar) {
-        const auto count = qint64(m_line.bytesWaiting());
+        const auto count = qint64(lineWaiting());
         // A copy: the handler may close the port and so destroy this worker.
         if (const auto handler = OnDataAvailable)
             handler(count);
@@ -277,9 +319,13 @@ void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
 
 qint64 TCommThread::ReadBytes(char* buffer, qint64 count) {
     for (;;) {
-        const ssize_t n = m_line.read(buffer, size_t(count));
-        if (n >= 0 || errno != EINTR)
-            return n;
+        const ssize_t n =
+            m_stream ? m_stream->read(buffer, size_t(count)) : m_line.read(buffer, size_t(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (m_stream && m_stream->outputPending())
+            flushWrites(); // the Telnet layer answered the server
+        return n;
     }
 }
 
@@ -289,9 +335,16 @@ void TCommThread::WriteBytes(const QByteArray& data) {
 }
 
 void TCommThread::flushWrites() {
+    if (!m_ready)
+        return;
+    if (m_stream && !m_stream->flushOutput()) {
+        m_reportHangUp = true;
+        m_wake.raise();
+    }
     while (m_outSent < m_outQueue.size()) {
-        const ssize_t n =
-            m_line.write(m_outQueue.constData() + m_outSent, size_t(m_outQueue.size() - m_outSent));
+        const char* data = m_outQueue.constData() + m_outSent;
+        const auto count = size_t(m_outQueue.size() - m_outSent);
+        const ssize_t n = m_stream ? m_stream->write(data, count) : m_line.write(data, count);
         if (n > 0) {
             m_outSent += n;
         } else if (n < 0 && errno == EINTR) {
@@ -309,7 +362,7 @@ void TCommThread::flushWrites() {
         m_outQueue.clear();
         m_outSent = 0;
     }
-    const bool pending = !m_outQueue.isEmpty();
+    const bool pending = !m_outQueue.isEmpty() || (m_stream && m_stream->outputPending());
     if (m_wantWrite.exchange(pending) != pending && pending)
         m_wake.raise();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ComPort.h"
+#include "NetworkStream.h"
 #include "SerialLine.h"
 #include "WakeSignal.h"
 
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,7 +25,8 @@ constexpr quint32 Dsr = 0x0010;
 constexpr quint32 Rlsd = 0x0020;
 constexpr quint32 Err = 0x0080; // line error: framing, overrun, parity, break
 constexpr quint32 Ring = 0x0100;
-constexpr quint32 HangUp = 0x8000; // the line vanished (adapter unplugged, peer gone)
+constexpr quint32 HangUp = 0x8000;     // the line vanished (adapter unplugged, peer gone)
+constexpr quint32 LineReady = 0x10000; // a network line is connected and set up
 } // namespace CommEvent
 
 // Modem-line states passed with the line events: the lines as they are after
@@ -50,16 +53,27 @@ quint32 modemStatusBits(const serial::ModemLines& lines);
 // is requested. Ports with modem lines get a second thread that sleeps in
 // TIOCMIWAIT and hands over the same way. Reads, writes and callbacks happen
 // on the GUI thread only.
+//
+// A network line is a socket the same thread polls: the thread first
+// connects it (see net::NetworkStream) and then hands over LineReady, or
+// HangUp with lineProblem() telling why; bytes written before are dropped.
 class TCommThread {
 public:
+    // Resolving, connecting and the COM port negotiation of a network line together.
+    static constexpr std::chrono::seconds ConnectLimit{5};
+
     // Opens the port; see isOpen()/openError().
     explicit TCommThread(const QString& path);
+    // A network line, connected by the worker once started.
+    explicit TCommThread(const net::Endpoint& endpoint);
     // Stops the threads, then closes the port.
     ~TCommThread();
     TCommThread(const TCommThread&) = delete;
     TCommThread& operator=(const TCommThread&) = delete;
 
-    bool isOpen() const { return m_line.isOpen(); }
+    bool isOpen() const { return m_line.isOpen() || m_stream; }
+    // Why a network line could not be connected or went away; read after HangUp.
+    net::Problem lineProblem() const;
     QString openError() const;
     int openErrorCode() const { return m_openError; } // an errno value
 
@@ -92,9 +106,16 @@ private:
     void service(quint32 eventMask, quint32 modemStatus);
     void runPending();
     void flushWrites();
+    // The line under the port: a serial line or a network stream.
+    int lineFd() const { return m_stream ? m_stream->fd() : m_line.fd(); }
+    std::size_t lineWaiting() const;
+    bool connectStream();
 
     int m_openError = 0; // before m_line: the open sets it
     serial::SerialLine m_line;
+    std::unique_ptr<net::NetworkStream> m_stream;
+    std::atomic<bool> m_ready{true};        // bytes may go out (a network line: once connected)
+    std::atomic<bool> m_established{false}; // the network line was connected
     serial::WakeSignal m_wake;
     std::shared_ptr<Shared> m_shared;
     QObject* m_context = nullptr;

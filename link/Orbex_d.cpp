@@ -5,11 +5,16 @@
 #include "IntegerText.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr int WatchdogPeriodMs = 2000;
+// A network line that failed is tried again after the first delay, doubled
+// at each failure up to the last: a server back is used within a second.
+constexpr int FirstReconnectMs = 250;
+constexpr int LastReconnectMs = 1000;
 // A buffer this long without a line end loses this many characters.
 constexpr qsizetype OverlongReply = 11;
 
@@ -25,22 +30,35 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
 } // namespace
 
 TOrbex::TOrbex(QObject* owner)
-    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)), m_keeper(*m_port) {
+    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)),
+      m_reconnect(new QTimer(this)), m_reconnectDelayMs(FirstReconnectMs), m_keeper(*m_port) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
     // A coarse timer may fire 5 % early or late; the loss of a device is
     // timed from this period.
     m_watchdog->setTimerType(Qt::PreciseTimer);
     m_port->OnError = [this](QObject*) {
-        if (m_port->lineGone())
-            emit portStateChanged();
+        if (!m_port->lineGone())
+            return;
+        if (m_port->isNetwork())
+            scheduleReconnect();
+        emit portStateChanged();
     };
+    m_port->OnLineReady = [this](QObject*) { lineReady(); };
+    m_reconnect->setSingleShot(true);
+    connect(m_reconnect, &QTimer::timeout, this, [this] {
+        ErrorReport::guarded([this] {
+            if (m_keeper.retry())
+                portReturned();
+        });
+    });
     connect(m_watchdog, &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
     RestartWatchdog(1);
 }
 
 TOrbex::~TOrbex() {
+    delete m_reconnect;
     delete m_watchdog;
     delete m_port;
 }
@@ -62,6 +80,20 @@ void TOrbex::portReturned() {
         raise(OnDEVchange);
     }
     emit portStateChanged();
+}
+
+void TOrbex::lineReady() {
+    m_reconnect->stop();
+    m_reconnectDelayMs = FirstReconnectMs;
+    portReturned();
+    // Asked at once rather than at the next tick: the device is known sooner.
+    SendCode(CommandTable::DeviceTypeIndex);
+    RestartWatchdog(WatchdogPeriodMs);
+}
+
+void TOrbex::scheduleReconnect() {
+    m_reconnect->start(m_reconnectDelayMs);
+    m_reconnectDelayMs = std::min(2 * m_reconnectDelayMs, LastReconnectMs);
 }
 
 quint32 TOrbex::value(int index) const {

@@ -103,6 +103,8 @@ private:
     void typeReply(quint32 number);
     void WatchdogTick();
     void portReturned();
+    void lineReady();
+    void scheduleReconnect();
     void RestartWatchdog(int interval);
     void raise(const TqmNotifyEvent& event);
 
@@ -110,6 +112,8 @@ private:
     bool m_deviceAnswered = false;
     TComPort* m_port;
     QTimer* m_watchdog;
+    QTimer* m_reconnect; // a network line: retries sooner than the watchdog
+    int m_reconnectDelayMs;
     PortKeeper m_keeper;
     QString m_portName;
     std::array<quint32, CommandTable::ParameterCount> m_values{};

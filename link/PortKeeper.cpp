@@ -2,6 +2,7 @@
 
 #include "ComPort.h"
 #include "Errors.h"
+#include "NetworkLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,11 +23,13 @@ bool PortKeeper::choose(const QString& name) {
 }
 
 bool PortKeeper::retry() {
-    if (m_name.isEmpty() || state() == State::Open)
+    if (m_name.isEmpty() || state() == State::Open || m_port.connecting())
         return false;
     m_port.Close(); // a line that went away: let go of it
-    // Only a path that is there again is worth an open.
-    if (!QFileInfo::exists(TComPort::resolvePortName(m_name)))
+    // Only a path that is there again is worth an open; a network line is
+    // only known to be there once connected.
+    const QString path = TComPort::resolvePortName(m_name);
+    if (!NetworkLine::isNetworkName(path) && !QFileInfo::exists(path))
         return false;
     return open();
 }
@@ -47,7 +50,11 @@ bool PortKeeper::open() {
 PortKeeper::State PortKeeper::state() const {
     if (m_name.isEmpty())
         return State::NoPort;
-    return m_port.Opened() && !m_port.lineGone() ? State::Open : State::Waiting;
+    return m_port.lineReady() ? State::Open : State::Waiting;
+}
+
+bool PortKeeper::connecting() const {
+    return !m_name.isEmpty() && m_port.connecting();
 }
 
 QString PortKeeper::problem() const {
@@ -55,6 +62,10 @@ QString PortKeeper::problem() const {
         return {};
     if (!m_openError.isEmpty())
         return m_openError;
+    if (!m_port.lineProblem().isEmpty())
+        return m_port.lineProblem();
+    if (m_port.connecting())
+        return tr("Connecting.");
     return tr("The line went away: the adapter was unplugged or the device switched off.");
 }
 

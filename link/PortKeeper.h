@@ -23,6 +23,8 @@ public:
     bool retry();
 
     State state() const;
+    // A network line's connection attempt runs (the state is Waiting).
+    bool connecting() const;
     QString name() const { return m_name; }
     QString path() const { return m_path; }
     // Why the port is away: the open error's message, or that the line went away.

@@ -1,5 +1,6 @@
 #include "PortMap.h"
 
+#include "NetworkLine.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -18,8 +19,10 @@ const QRegularExpression& inlineComment() {
 
 // A path the file keeps as it is: the file trims its values and ends them
 // at an inline comment, so a path with blanks at its end, or blanks then
-// "#", would not read back.
+// "#", would not read back. A network line's name counts when well formed.
 bool isSoundPath(const QString& path) {
+    if (NetworkLine::isNetworkName(path))
+        return NetworkLine::nameProblem(path).isEmpty();
     if (!path.startsWith(QLatin1Char('/')) || path.trimmed() != path ||
         path.contains(inlineComment()))
         return false;
@@ -98,7 +101,8 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
     if (!ignore && (number < 1 || number > PortCount))
         problem = "not a comN=PATH line with N from 1 to 10, nor ignore=PATH";
     else if (!isSoundPath(path))
-        problem = "the path is not absolute";
+        problem = NetworkLine::isNetworkName(path) ? "not a tcp:// or rfc2217:// HOST:PORT name"
+                                                   : "the path is not absolute";
     else if (ignore) {
         line.ignored = path;
         if (!m_ignored.contains(path))

@@ -8,7 +8,8 @@
 #include <optional>
 
 // Which device each of com1 to com10 stands for, kept in ports.ini as
-// "comN=PATH" lines, PATH preferably the device's stable by-id name. A device
+// "comN=PATH" lines, PATH preferably the device's stable by-id name, or a
+// network line ("comN=rfc2217://HOST:PORT"). A device
 // seen for the first time gets the lowest free number and keeps it, as a
 // Windows user expects of a COM number; an "ignore=PATH" line keeps a device
 // the user freed without a number. A missing file is an empty map; an

@@ -1,8 +1,9 @@
 // The port map file: any file loads without harm into a sound map (absolute
-// paths without control characters, no path held twice), a save without a
-// change keeps every byte of the file, and a map saved and loaded back is
-// unchanged, also after numbers were given, freed and ignored.
+// paths or well-formed network names, without control characters, no path held
+// twice), a save without a change keeps every byte of the file, and a map saved
+// and loaded back is unchanged, also after numbers were given, freed and ignored.
 #include "FuzzSupport.h"
+#include "NetworkLine.h"
 #include "PortMap.h"
 
 #include <QFile>
@@ -31,7 +32,9 @@ void requireSound(const PortMap& map) {
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
-        require(path.startsWith(u'/'), "paths are absolute");
+        require(path.startsWith(u'/') ||
+                    (NetworkLine::isNetworkName(path) && NetworkLine::nameProblem(path).isEmpty()),
+                "paths are absolute or well-formed network names");
         require(std::none_of(path.cbegin(), path.cend(),
                              [](QChar c) { return c.category() == QChar::Other_Control; }),
                 "paths hold no control characters");

@@ -52,9 +52,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("com1 to com10 or a device path; repeat for more."),
-        QStringLiteral("PORT"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("com1 to com10, a device path, tcp://HOST:PORT or "
+                                                 "rfc2217://HOST:PORT; repeat for more."),
+                                  QStringLiteral("PORT"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("Wait for the device so long (default 3000)."),
                                      QStringLiteral("MS"), QStringLiteral("3000"));

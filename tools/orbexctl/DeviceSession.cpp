@@ -28,6 +28,7 @@ DeviceSession::DeviceSession(const QString& port, int timeoutMs, bool prefixed, 
         finish(ExitStatus::NoDevice);
     });
     m_driver->OnRecString = [this](QObject*, int) { lineAccepted(); };
+    connect(m_driver, &TOrbex::portStateChanged, this, &DeviceSession::portStateChanged);
     for (int i = 0; i < CommandTable::ParameterCount; ++i)
         m_driver->changeEvent(i) = [this, i](QObject*, int) {
             for (const auto& listener : m_reportListeners)
@@ -41,9 +42,18 @@ Profile::Values DeviceSession::values() const {
 
 void DeviceSession::open() {
     m_driver->setPortName(m_port);
-    if (!m_driver->PortName().isEmpty())
+}
+
+void DeviceSession::portStateChanged() {
+    // A port that never opened (or a network line that never connected) is
+    // an error; one that goes away later is waited for until the time-out.
+    const PortKeeper& keeper = m_driver->portKeeper();
+    if (keeper.state() == PortKeeper::State::Open)
+        m_wasOpen = true;
+    if (m_wasOpen || m_finished || keeper.state() != PortKeeper::State::Waiting ||
+        keeper.connecting())
         return;
-    printError(portProblemText(m_driver->portKeeper().problem()));
+    printError(portProblemText(keeper.problem()));
     finish(ExitStatus::PortError);
 }
 

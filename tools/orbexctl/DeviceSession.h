@@ -23,8 +23,9 @@ public:
     TOrbex& driver() { return *m_driver; }
     Profile::Values values() const;
 
-    // Opens the port; on failure prints the port's message, hint included,
-    // and finishes with the port error status.
+    // Opens the port; when it fails (at once, or a network line that does not
+    // connect) prints the port's message, hint included, and finishes with
+    // the port error status.
     void open();
     // From now on a line that hangs up ends the work at once with the
     // device-gone status, instead of at the time-out.
@@ -60,6 +61,7 @@ signals:
 
 private:
     void lineAccepted();
+    void portStateChanged();
     void checkReported();
 
     QString m_port;
@@ -74,4 +76,5 @@ private:
     std::function<void()> m_interruptHandler;
     std::function<void()> m_hangUpReport;
     bool m_finished = false;
+    bool m_wasOpen = false;
 };

@@ -2,6 +2,7 @@
 #include "ComPort.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "NetworkLine.h"
 #include "PortMap.h"
 #include "SerialDevices.h"
 
@@ -27,8 +28,10 @@ QStringList portNameLines() {
     for (int n = 1; n <= PortMap::PortCount; ++n) {
         const QString name = QStringLiteral("com%1").arg(n);
         const QString path = TComPort::resolvePortName(name);
-        const QString missing = QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)");
-        lines << name.leftJustified(7) + path + missing;
+        QString note = QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)");
+        if (NetworkLine::isNetworkName(path))
+            note = QStringLiteral(" (network)");
+        lines << name.leftJustified(7) + path + note;
     }
     return lines;
 }

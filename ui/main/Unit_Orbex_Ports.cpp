@@ -4,6 +4,7 @@
 #include "Debug.h"
 #include "Errors.h"
 #include "GlobalHotKey.h"
+#include "NetworkLine.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "SerialDevices.h"
@@ -42,9 +43,11 @@ constexpr std::array<PortItem, 10> PortItems = {{
 }};
 
 // What a port name stands for, for the COM menu's second column: the device
-// found there, a path set by hand, or "not present".
+// found there, a network line, a path set by hand, or "not present".
 QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devices) {
     const QString path = TComPort::resolvePortName(portName);
+    if (NetworkLine::isNetworkName(path))
+        return NetworkLine::description(path);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     for (const SerialDeviceInfo& device : devices)
         if (device.matches(path) ||

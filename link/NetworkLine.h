@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "NetworkStream.h"
+
+#include <QString>
+
+// Port names for lines on the network ("tcp://HOST:PORT",
+// "rfc2217://HOST:PORT") and what the program tells about them.
+namespace NetworkLine {
+
+// Any "scheme://" name: a network name, well formed or not, never a path.
+bool isNetworkName(const QString& name);
+// Empty when the name is well formed, else the reason and the accepted forms.
+QString nameProblem(const QString& name);
+// "HOST:PORT (network)" for the COM menu and lists; empty for other names.
+QString description(const QString& name);
+
+// Why a network line failed, as a reason line and a hint line.
+struct FailureText {
+    QString reason;
+    QString hint;
+};
+FailureText failureText(const net::Endpoint& endpoint, const net::Problem& problem,
+                        int limitSeconds);
+
+} // namespace NetworkLine

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+// Debian's ser2net as a child process on 127.0.0.1, with a configuration
+// file of its own in the build tree, bridging free TCP ports to ptys.
+class Ser2net {
+public:
+    struct Line {
+        QString accepter; // "tcp" or "telnet(rfc2217)"
+        QString device;   // the pty slave
+        QString settings; // the connector's line settings, for example "9600n81"
+        int port = 0;     // chosen by add()
+    };
+
+    static QString program() {
+        return QStandardPaths::findExecutable("ser2net", {"/usr/sbin", "/usr/bin"});
+    }
+
+    // A free port on 127.0.0.1: bound once, then let go.
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    ~Ser2net() { stop(); }
+
+    // The port name of the line, "tcp://127.0.0.1:PORT" or "rfc2217://...".
+    QString add(const QString& accepter, const QString& device,
+                const QString& settings = QStringLiteral("9600n81")) {
+        m_lines.push_back({accepter, device, settings, freePort()});
+        const QString scheme = accepter == QLatin1String("tcp") ? "tcp" : "rfc2217";
+        return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_lines.back().port);
+    }
+
+    // Writes the configuration and starts ser2net; true once every port listens.
+    bool start() {
+        QFile file(m_dir.filePath("ser2net.yaml"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        int n = 0;
+        for (const Line& line : m_lines)
+            file.write(
+                QStringLiteral("connection: &line%1\n"
+                               "  accepter: %2tcp,127.0.0.1,%3\n"
+                               "  connector: serialdev,%4,%5,local\n")
+                    .arg(++n)
+                    .arg(line.accepter == QLatin1String("tcp") ? QString() : line.accepter + ',')
+                    .arg(line.port)
+                    .arg(line.device, line.settings)
+                    .toUtf8());
+        file.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program(), {"-n", "-d", "-c", file.fileName()});
+        return m_process.waitForStarted() && waitFor([&] { return listening(); }, 10000);
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString log() { return QString::fromLocal8Bit(m_process.readAll()); }
+
+private:
+    // Every port is in LISTEN state, as /proc/net/tcp shows it: looking does not
+    // connect, so ser2net does not open its lines.
+    bool listening() const {
+        QFile table("/proc/net/tcp");
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = table.readAll();
+        for (const Line& line : m_lines)
+            if (!text.contains(QStringLiteral(":%1 00000000:0000 0A")
+                                   .arg(line.port, 4, 16, QLatin1Char('0'))
+                                   .toUpper()
+                                   .toLatin1()))
+                return false;
+        return true;
+    }
+
+    QTemporaryDir m_dir{QDir::current().filePath("ser2net-XXXXXX")};
+    std::vector<Line> m_lines;
+    QProcess m_process;
+};

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Network lines under the port against small servers of the test's own.
+#include "ComPort.h"
+#include "Errors.h"
+#include "NetworkLine.h"
+#include "PortKeeper.h"
+#include "Wait.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket on 127.0.0.1 with a free port.
+class Listener {
+public:
+    Listener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(m_fd, 4);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener() {
+        if (m_client >= 0)
+            ::close(m_client);
+        ::close(m_fd);
+    }
+    QString name(const char* scheme) const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(m_port);
+    }
+    // Accepts the waiting client, running the event loop meanwhile.
+    bool accept() {
+        return waitFor([&] {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1)
+                return false;
+            m_client = ::accept(m_fd, nullptr, nullptr);
+            return m_client >= 0;
+        });
+    }
+    void send(const QByteArray& bytes) const { ::send(m_client, bytes.data(), bytes.size(), 0); }
+    QByteArray receive(int count) const {
+        QByteArray got;
+        waitFor([&] {
+            char buffer[256];
+            pollfd p{m_client, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1) {
+                const ssize_t n = ::recv(m_client, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    got.append(buffer, n);
+            }
+            return got.size() >= count;
+        });
+        return got;
+    }
+    void closeClient() {
+        ::close(m_client);
+        m_client = -1;
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_client = -1;
+    int m_port = 0;
+};
+
+// A port where nothing listens: bound once, then let go.
+int freePort() {
+    return Listener().port();
+}
+
+TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) {
+    const char* good[] = {"tcp://rack-3:4001", "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
+                          "tcp://[fd00::5]:1/", "tcp://a.b.example:7"};
+    for (const char* name : good)
+        EXPECT_EQ(NetworkLine::nameProblem(QString::fromLatin1(name)), QString()) << name;
+    const char* bad[] = {"tcp://rack-3",  "tcp://rack-3:",   "tcp://rack-3:0",  "tcp://h:65536",
+                         "tcp://:4001",   "tcp://[::1:4001", "tcp://[rack]:80", "udp://h:1",
+                         "tcp://ra ck:1", "tcp://h:1/x",     "rfc2217://h:+80", "tcp://h..x:1"};
+    for (const char* name : bad) {
+        const QString problem = NetworkLine::nameProblem(QString::fromLatin1(name));
+        EXPECT_TRUE(problem.contains("tcp://HOST:PORT or rfc2217://HOST:PORT")) << name;
+    }
+    EXPECT_EQ(NetworkLine::description("rfc2217://[::1]:2217"), "[::1]:2217 (network)");
+    EXPECT_TRUE(NetworkLine::isNetworkName("udp://h:1"));
+    EXPECT_FALSE(NetworkLine::isNetworkName("/dev/ttyUSB0"));
+}
+
+TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {
+    TComPort port;
+    port.setPort("tcp://rack-3");
+    try {
+        port.Open();
+        FAIL() << "opened";
+    } catch (const EComError& e) {
+        const QStringList lines = e.message().split('\r');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], "TCOMPORT : cannot open tcp://rack-3");
+        EXPECT_TRUE(lines[2].contains("rfc2217://HOST:PORT"));
+    }
+    EXPECT_FALSE(port.Opened());
+}
+
+// Each failure ends the connection attempt with its reason and hint, and the
+// window's thread never waits for it.
+TEST(NetworkPort, FailedConnectionsSayWhy) {
+    Listener silent;
+    Listener refusing;
+    struct Case {
+        QString name;
+        std::function<void()> server;
+        const char* reason;
+        const char* hint;
+    } cases[] = {
+        {QStringLiteral("tcp://127.0.0.1:%1").arg(freePort()), nullptr, "Connection refused by",
+         "Nothing listens"},
+        {QStringLiteral("rfc2217://nothing-here.invalid:4001"), nullptr,
+         "Host nothing-here.invalid not found", "name service"},
+        {silent.name("rfc2217"), [&] { silent.accept(); }, "did not answer the COM port control",
+         "telnet(rfc2217)"},
+        {refusing.name("rfc2217"),
+         [&] {
+             refusing.accept();
+             refusing.send("Port already in use\r\n");
+             refusing.closeClient();
+         },
+         "closed the connection: \"Port already in use\"", "Another user"},
+    };
+    for (Case& test : cases) {
+        TComPort port;
+        port.setPort(test.name);
+        QElapsedTimer openTime;
+        openTime.start();
+        port.Open();
+        EXPECT_LT(openTime.elapsed(), 500) << qPrintable(test.name);
+        EXPECT_TRUE(port.connecting());
+        if (test.server)
+            test.server();
+        ASSERT_TRUE(waitFor([&] { return port.lineGone(); }, 15000)) << qPrintable(test.name);
+        const QStringList lines = port.lineProblem().split('\r');
+        ASSERT_EQ(lines.size(), 3) << qPrintable(port.lineProblem());
+        EXPECT_EQ(lines[0], "TCOMPORT : cannot open " + test.name);
+        EXPECT_TRUE(lines[1].contains(test.reason)) << qPrintable(lines[1]);
+        EXPECT_TRUE(lines[2].contains(test.hint)) << qPrintable(lines[2]);
+    }
+}
+
+TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine) {
+    Listener server;
+    TComPort port;
+    PortKeeper keeper(port);
+    QByteArray received;
+    port.setReceiveMode(rmRAW);
+    port.ReceiveCallBack = [&](const QByteArray& data) { received += data; };
+    EXPECT_TRUE(keeper.choose(server.name("tcp")));
+    EXPECT_TRUE(keeper.connecting());
+    EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
+    EXPECT_EQ(keeper.state(), PortKeeper::State::Open);
+
+    const QByteArray all = [] {
+        QByteArray bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes += char(i);
+        return bytes;
+    }();
+    port.Send(all);
+    EXPECT_EQ(server.receive(256), all);
+    server.send(all);
+    ASSERT_TRUE(waitFor([&] { return received.size() >= 256; }));
+    EXPECT_EQ(received, all);
+
+    pumpEvents(2500); // past the time when a server's closing words count as its reason
+    server.closeClient();
+    ASSERT_TRUE(waitFor([&] { return port.lineGone(); }));
+    EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
+    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"));
+    EXPECT_TRUE(keeper.problem().contains("connects again by itself"));
+
+    EXPECT_TRUE(keeper.retry());  // a new attempt, not a wait for a path
+    EXPECT_FALSE(keeper.retry()); // ...which is left to run
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
+    EXPECT_EQ(keeper.problem(), QString());
+}
+
+} // namespace

@@ -15,9 +15,15 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-display=:$((200 + $$ % 500))
+number=$((200 + $$ % 500))
+display=:$number
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
+# The program needs the server up before it starts.
+while [ ! -S "/tmp/.X11-unix/X$number" ]; do
+    kill -0 "$!" 2>/dev/null || { cat "$work/xvfb.log"; exit 1; }
+    sleep 0.1
+done
 export DISPLAY="$display"
 eval "$(dbus-launch --sh-syntax)"
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
@@ -38,5 +44,5 @@ pids="$pids $!"
 
 status=0
 /usr/bin/python3 "$here/at_spi_tree.py" || status=$?
-[ "$status" -eq 0 ] || cat "$work/program.log"
+[ "$status" -eq 0 ] || cat "$work/program.log" "$work/at-spi.log"
 exit "$status"

@@ -1,5 +1,7 @@
 #include "RadioButton.h"
 
+#include "CheckedTabFocus.h"
+
 TLMDRadioButton::TLMDRadioButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent) {
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
@@ -8,4 +10,5 @@ TLMDRadioButton::TLMDRadioButton(const QString& caption, QWidget* parent)
             handler(this);
         }
     });
+    CheckedTabFocus::install(this);
 }

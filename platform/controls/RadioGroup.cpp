@@ -1,5 +1,7 @@
 #include "RadioGroup.h"
 
+#include "CheckedTabFocus.h"
+
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -18,6 +20,7 @@ void TRadioGroup::setItems(const QStringList& items) {
                 buttonChecked(i);
         });
         m_buttons.append(button);
+        CheckedTabFocus::install(button);
         button->show();
     }
     arrangeButtons();

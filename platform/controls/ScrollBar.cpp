@@ -2,12 +2,18 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
+
+namespace {
+constexpr int FocusFrameWidth = 2;
+}
 
 TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
     // The bar takes the keyboard like any other control, and offers no menu
     // of its own: every change of position must come through OnScroll.
+    // (A form may offer its own actions in the bar's menu.)
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QAbstractSlider::actionTriggered, this, &TScrollBar::actionTriggered);
@@ -165,4 +171,29 @@ void TScrollBar::keyReleaseEvent(QKeyEvent* event) {
 // The wheel does not move the bar: a move would bypass OnScroll.
 void TScrollBar::wheelEvent(QWheelEvent* event) {
     event->ignore();
+}
+
+// Most styles draw no focus on a scroll bar: the bar draws its own frame, in
+// the highlight colour, so the keyboard user sees which bar the keys move.
+void TScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    const QColor colour = palette().color(QPalette::Highlight);
+    const int w = FocusFrameWidth;
+    p.fillRect(0, 0, width(), w, colour);
+    p.fillRect(0, height() - w, width(), w, colour);
+    p.fillRect(0, 0, w, height(), colour);
+    p.fillRect(width() - w, 0, w, height(), colour);
+}
+
+void TScrollBar::focusInEvent(QFocusEvent* event) {
+    QScrollBar::focusInEvent(event);
+    update();
+}
+
+void TScrollBar::focusOutEvent(QFocusEvent* event) {
+    QScrollBar::focusOutEvent(event);
+    update();
 }

@@ -48,12 +48,19 @@ public:
 
     TScrollEvent OnScroll;
 
+    // A position the user chose in one step (typed in): one end-of-scroll
+    // event carrying it, so the handler sends it once.
+    void setPositionByUser(int position) { scrollTo(scEndScroll, position); }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void actionTriggered(int action);

@@ -5,6 +5,7 @@
 #include "SmallCombo.h"
 #include "Wait.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -281,7 +282,12 @@ TEST_F(PagesFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
     EXPECT_EQ(combo->itemText(2), QStringLiteral("NTSC  J  (59,94 Hz)"));
     EXPECT_EQ(combo->currentIndex(), 0);
     combo->setFocus();
+    // Down opens the list (a closed list does not step); the choice in it is sent.
     QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(sent, Bytes{});
+    ASSERT_TRUE(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
     EXPECT_EQ(sent, Bytes{"1F"});
     sent.clear();
     reply("OFMT2");

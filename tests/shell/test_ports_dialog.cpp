@@ -3,6 +3,7 @@
 #include "SerialPortsDialog.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTest>
@@ -105,6 +106,21 @@ TEST_F(PortsDialog, FollowsDevicesAsTheyComeAndGo) {
     EXPECT_TRUE(rows().contains("com5 USB-Serial Controller (ttyUSB1)"));
     system.unplug("ttyUSB0");
     EXPECT_TRUE(waitFor([&] { return rows().contains("com4 not present"); }, 5000));
+}
+
+// Tab leaves the table for the controls after it, the COM choosers among them.
+TEST_F(PortsDialog, TabReachesTheComChoosers) {
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_GT(dialog->table()->rowCount(), 0);
+    dialog->table()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return dialog->table()->hasFocus(); }));
+    QList<QWidget*> reached;
+    for (int i = 0; i < 10 && !reached.contains(comBox(0)); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    EXPECT_TRUE(reached.contains(comBox(0)));
 }
 
 } // namespace

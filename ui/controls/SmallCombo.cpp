@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -258,7 +259,7 @@ void TSmallCombo::AdjustClientRect() {
     }
 }
 
-void TSmallCombo::DropDown() {
+void TSmallCombo::DropDown(bool markCurrent) {
     QMenu* menu = m_menu;
     disconnectMenu();
     if (!menu) {
@@ -276,6 +277,24 @@ void TSmallCombo::DropDown() {
         m_menuConnections.append(
             connect(item, &QAction::triggered, this, [this, item] { pick(item); }));
     menu->popup(mapToGlobal(QPoint(0, height())));
+    const QList<QAction*> items = menu->actions();
+    if (markCurrent && m_itemIndex >= 0 && m_itemIndex < items.size())
+        menu->setActiveAction(items[m_itemIndex]);
+}
+
+// The keys that open a drop-down list. Inside the open list the menu takes
+// the keys: arrows move, Enter chooses (as a click does), Escape closes.
+bool TSmallCombo::keyPress(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool opens =
+        (modifiers == Qt::AltModifier && key == Qt::Key_Down) ||
+        (modifiers == Qt::NoModifier && (key == Qt::Key_F4 || key == Qt::Key_Space ||
+                                         key == Qt::Key_Return || key == Qt::Key_Enter));
+    if (!opens)
+        return false;
+    DropDown(true);
+    return true;
 }
 
 void TSmallCombo::pick(QObject* sender) {
@@ -299,6 +318,10 @@ void TSmallCombo::pick(QObject* sender) {
 
 bool TSmallCombo::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_edit && keyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
     case QEvent::MouseMove:
         if (OnMouseMoveChange) {
             const auto* move = static_cast<QMouseEvent*>(event);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QLineEdit;
 
 // The small button at the right end of a TSmallCombo: a flat or raised box
@@ -103,7 +104,9 @@ protected:
 
 private:
     void AdjustClientRect();
-    void DropDown();
+    // From the keyboard the current item is marked, so Enter keeps it.
+    void DropDown(bool markCurrent = false);
+    bool keyPress(QKeyEvent* event);
     void pick(QObject* sender);
     void itemsChanged();
     void applyTextColor();

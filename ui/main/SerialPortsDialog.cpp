@@ -43,6 +43,7 @@ SerialPortsDialog::SerialPortsDialog(TOrbex* driver, SerialDeviceScanner scanner
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false); // Tab leads on to the COM choosers
     auto* note = new QLabel(
         tr("Choose a COM number for a device, or none to free it. A device seen for the first "
            "time gets the lowest free number."),

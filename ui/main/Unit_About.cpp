@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QShortcut>
 
 TForm_About* Form_About = nullptr;
 
@@ -35,6 +36,7 @@ TForm_About::TForm_About(QWidget* parent)
     buildSoftwareGroup();
     buildDeviceGroup();
     buildChecksumGroup();
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 }
 
 void TForm_About::buildPictures() {

@@ -1,5 +1,6 @@
 #include "Unit_Orbex.h"
 
+#include "AccessibleControls.h"
 #include "Conversion_V2.h"
 #include "ElidedLabel.h"
 #include "Errors.h"
@@ -38,6 +39,7 @@ QAction* addRadioItem(QMenu* menu, QActionGroup* group, const QString& name,
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    AccessibleControls::install(); // before the first control is made
     Orbex_D = new TOrbex(this);
     Conversion_V2 = new TConversion_V2(this);
     buildShell();
@@ -52,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);
+    orderTabsByPlace(PageControl1);
 }
 
 TForm1::~TForm1() = default;
@@ -143,12 +146,14 @@ void TForm1::buildShell() {
     auto tieToMenu = [this](QToolButton* button, QMenu* menu) {
         button->setIcon(menu->menuAction()->icon());
         button->setMenu(menu);
+        button->setAccessibleName(menu->title().remove(QLatin1Char('&'))); // no text of its own
         button->setPopupMode(QToolButton::InstantPopup);
         ToolButtonItems.append({button, menu->menuAction()});
     };
     auto tieToItem = [this](QToolButton* button, QAction* item) {
         button->setIcon(item->icon());
         connect(button, &QToolButton::clicked, item, &QAction::trigger);
+        button->setAccessibleName(item->text().remove(QLatin1Char('&')));
         ToolButtonItems.append({button, item});
     };
     ToolButton6 = addButton("ToolButton6");

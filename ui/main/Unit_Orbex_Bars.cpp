@@ -1,5 +1,7 @@
 #include "Unit_Orbex.h"
 
+#include "AccessibleControls.h"
+#include "BarValueDialog.h"
 #include "Conversion_V2.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -171,6 +173,9 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
         value->setGeometry(caption->geometry().right() + ValueGap, captionTop,
                            valueWidth + ValueMargin, captionHeight);
         this->*row.label = value;
+        AccessibleControls::describeBar(bar, caption->text(), value);
+        BarValueDialog::offerOn(bar, caption->text(),
+                                [this, &row](int v) { return valueText(*this, row, v); });
 
         bar->OnScroll = [this, scroll = row.scroll](QObject* sender, TScrollCode code, int& pos) {
             ErrorReport::guarded([&] { (this->*scroll)(sender, code, pos); });

@@ -5,6 +5,7 @@
 #include "CommandPictures.h"
 #include "DriverEvents.h"
 #include "Errors.h"
+#include "TabPastCover.h"
 #include "Unit_Orbex.h"
 
 #include "Orbex_d.h"
@@ -73,6 +74,11 @@ void TForm1::buildCommands() {
     // The stand-by and freeze tool buttons show the device's state as pressed.
     ToolButton_StandBy->setCheckable(true);
     Action_Freeze->setCheckable(true);
+    // Shortcuts for the commands an operator needs at once; two modifiers, so
+    // no stray key sets them off. The Stand By menu shows its keys.
+    On1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Off1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    Action_Freeze->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     const std::pair<QAction*, void (TForm1::*)()> items[] = {
         {On1, &TForm1::On1Click},
@@ -119,6 +125,7 @@ void TForm1::buildStandByPanel() {
     palette.setColor(QPalette::WindowText, StandByRed);
     Panel_StandBy->setPalette(palette);
     Panel_StandBy->hide();
+    TabPastCover::install(Panel_StandBy);
 
     Image1 = new QLabel(Panel_StandBy);
     Image1->setObjectName(QStringLiteral("Image1"));

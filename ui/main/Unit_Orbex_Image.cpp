@@ -1,5 +1,7 @@
 #include "Unit_Orbex.h"
 
+#include "AccessibleControls.h"
+#include "BarValueDialog.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
@@ -80,6 +82,9 @@ void TForm1::buildImagePages() {
         place(new TScrollBar(Qt::Horizontal, TabSheet_mode), "ScrollBar14", QRect(88, 32, 161, 25));
     ScrollBar14->setMax(7);
     ScrollBar14->setLargeChange(1);
+    AccessibleControls::describeBar(ScrollBar14, flickerCaption->text(), Label_lvlantiflick);
+    BarValueDialog::offerOn(ScrollBar14, flickerCaption->text(),
+                            [](int v) { return QString::number(v); });
     GroupBox6 =
         addGroupBox(TabSheet_mode, "GroupBox6", tr("Horizontal Smooth"), QRect(88, 72, 161, 49));
     LMDRadioButton_Horizontalsmooth_on = addRadioButton(

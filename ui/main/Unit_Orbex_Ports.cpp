@@ -209,8 +209,10 @@ void TForm1::SerialPortsClick() {
 
 void TForm1::UpdateToolHints() {
     // Buttons tied to an action (freeze) keep the action's hint.
-    for (const auto& [button, item] : ToolButtonItems)
+    for (const auto& [button, item] : ToolButtonItems) {
         button->setToolTip(item->text().remove(QLatin1Char('&')));
+        button->setAccessibleName(button->toolTip()); // the picture has no text
+    }
 }
 
 void TForm1::StatusBarMouseMove() {

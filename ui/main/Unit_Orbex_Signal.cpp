@@ -1,5 +1,6 @@
 #include "Unit_Orbex.h"
 
+#include "ClosedComboKeys.h"
 #include "DriverEvents.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -59,6 +61,7 @@ void TForm1::buildSignalPages() {
                              QStringLiteral("NTSC  J  (59,94 Hz)")});
     ComboBox_OFMT->setCurrentIndex(0);
     WheelWithFocus::install(ComboBox_OFMT);
+    ClosedComboKeys::install(ComboBox_OFMT);
 
     Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
                          QRect(96, 54, 161, 16));
@@ -72,6 +75,10 @@ void TForm1::buildSignalPages() {
     SmallCombo_GLKREQ =
         place(new TSmallCombo(TabSheet_Output), "SmallCombo_GLKREQ", QRect(96, 72, 161, 21));
     SmallCombo_GLKREQ->setPopUpMenu(PopupMenu_GLKREQ);
+    // Screen readers name a control after the caption beside it.
+    standardCaption->setBuddy(ComboBox_OFMT); // on Linux a label relation, not the name
+    Label_GLKREQ->setBuddy(SmallCombo_GLKREQ);
+    SmallCombo_GLKREQ->textBox()->setAccessibleName(Label_GLKREQ->text());
 
     RadioGroup_signal_sortie =
         addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", tr("RGB/YUV Output"),

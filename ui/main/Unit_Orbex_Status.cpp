@@ -1,5 +1,6 @@
 #include "Unit_Orbex.h"
 
+#include "AccessibleControls.h"
 #include "DriverEvents.h"
 #include "ElidedLabel.h"
 #include "Orbex_d.h"
@@ -249,7 +250,10 @@ bool TForm1::IsKnownModel() const {
 }
 
 void TForm1::ShowConnectionState(bool connected) {
-    StatusPanels[1]->setText(connected ? tr("Device connected") : tr("Device not connected"));
+    const QString state = connected ? tr("Device connected") : tr("Device not connected");
+    StatusPanels[1]->setText(state);
+    // Screen readers hear the state once when it changes, not the blink.
+    AccessibleControls::announceName(StatusPanels[1], state);
     // Stretched into 16 x 17 pixels, the rectangle 0,3 - 16,20.
     StatusPanels[0]->setPixmap(ImageList2[connected ? 5 : 4].pixmap(16, 16).scaled(
         16, 17, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+class QComboBox;
+
+// A drop-down list whose choice takes effect at once (it is sent to a device)
+// must not change while its list is closed: the keys that would step through
+// it (arrows, Page Up/Down, Home, End) open the list instead, and typed
+// letters do nothing. Inside the open list the keys act as usual, so a choice
+// is made once, with Enter or a click.
+class ClosedComboKeys : public QObject {
+public:
+    // The filter becomes a child of the control.
+    static void install(QComboBox* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};

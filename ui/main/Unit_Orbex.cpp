@@ -1,5 +1,6 @@
 #include "Unit_Orbex.h"
 
+#include "ChoiceEcho.h"
 #include "Conversion_V2.h"
 #include "ElidedLabel.h"
 #include "Errors.h"
@@ -40,6 +41,7 @@ QAction* addRadioItem(QMenu* menu, QActionGroup* group, const QString& name,
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Orbex_D = new TOrbex(this);
     Conversion_V2 = new TConversion_V2(this);
+    choiceEcho = std::make_unique<ChoiceEcho>(*Orbex_D);
     buildShell();
     FormCreate();
     buildPortChoice();

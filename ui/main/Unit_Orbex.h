@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 class QAction;
@@ -18,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class QPushButton;
 class TConversion_V2;
+class ChoiceEcho;
 class TOrbex;
 class GlobalHotKey;
 class QComboBox;
@@ -38,6 +40,8 @@ public:
 
     TOrbex* Orbex_D = nullptr;
     TConversion_V2* Conversion_V2 = nullptr;
+    // Every radio choice writes and shows the device's reports through it.
+    std::unique_ptr<ChoiceEcho> choiceEcho;
 
     // ===== Shell: menus, toolbar, status bar, port choice, hot key, close ====
     // (Unit_Orbex.cpp, Unit_Orbex_Ports.cpp)

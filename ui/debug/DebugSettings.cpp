@@ -9,13 +9,13 @@
 namespace DebugSettings {
 
 std::optional<QStringList> read(const QString& path) {
-    const std::optional<TextFile::Contents> contents = TextFile::read(path);
-    if (!contents)
+    const TextFile::Contents contents = TextFile::read(path);
+    if (!contents.ok())
         return std::nullopt;
-    if (contents->truncated)
+    if (contents.truncated)
         qWarning("%s: only the first %lld bytes are read", qUtf8Printable(path),
                  static_cast<long long>(TextFile::MaxBytes));
-    return TextLines::split(Cp1252::decode(contents->bytes));
+    return TextLines::split(Cp1252::decode(contents.bytes));
 }
 
 QString value(const QStringList& lines, const QString& name) {

@@ -7,15 +7,15 @@ namespace ScriptFile {
 
 LoadResult load(const QString& path) {
     LoadResult result;
-    const std::optional<TextFile::Contents> contents = TextFile::read(path);
-    if (!contents)
+    const TextFile::Contents contents = TextFile::read(path);
+    if (!contents.ok())
         return result;
-    if (contents->truncated)
+    if (contents.truncated)
         result.status = LoadResult::TooLarge; // half a script is never sent
-    else if (contents->bytes.contains('\0'))
+    else if (contents.bytes.contains('\0'))
         result.status = LoadResult::NotText;
     else {
-        result.lines = TextLines::split(Cp1252::decode(contents->bytes));
+        result.lines = TextLines::split(Cp1252::decode(contents.bytes));
         result.status = result.lines.isEmpty() ? LoadResult::Empty : LoadResult::Loaded;
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "ChoiceEcho.h"
 #include "Conversion_V2.h"
+#include "DeviceProfileActions.h"
 #include "ElidedLabel.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -50,7 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
-    buildProfiles();
+    deviceProfiles = new DeviceProfileActions(*Orbex_D, *choiceEcho, this, File1, Exit1);
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);

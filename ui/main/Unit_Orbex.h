@@ -20,6 +20,7 @@ class QToolButton;
 class QPushButton;
 class TConversion_V2;
 class ChoiceEcho;
+class DeviceProfileActions;
 class TOrbex;
 class GlobalHotKey;
 class QComboBox;
@@ -222,17 +223,8 @@ public:
     QAction* StandByReported = nullptr; // On1 or Off1 as last reported; none before
     QAction* LockReported = nullptr;    // Lock_lock or Unlock_unlock, likewise
 
-    // ===== Device profiles (Unit_Orbex_Profiles.cpp) =========================
-    void buildProfiles(); // "Save device settings..." and "Load device settings..."
-    void SaveDeviceSettingsClick();
-    void LoadDeviceSettingsClick();
-    void saveDeviceSettingsTo(const QString& path);
-    // Shows what differs and sends it once the user agrees.
-    void loadDeviceSettingsFrom(const QString& path);
-    bool deviceReady(); // warns when no device is known
-
-    QAction* SaveDeviceSettings = nullptr;
-    QAction* LoadDeviceSettings = nullptr;
+    // "Save device settings..." and "Load device settings..." of the File menu.
+    DeviceProfileActions* deviceProfiles = nullptr;
 
     // ===== Image pages (Unit_Orbex_Image.cpp) ================================
     void buildImagePages();

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,6 +194,26 @@ TEST_F(DeviceProfiles, SavingANameWithoutSuffixAddsProfile) {
     EXPECT_TRUE(QFile::exists(dir.filePath("unitA.profile")));
     EXPECT_FALSE(QFile::exists(dir.filePath("unitA")));
     EXPECT_EQ(DeviceProfileActions::withProfileSuffix("/x/unit.txt"), "/x/unit.txt");
+}
+
+// A FIFO neither blocks the load nor is replaced by a save.
+TEST_F(DeviceProfiles, AFifoIsRefusedAtOnceBothWays) {
+    connectDevice();
+    const QString path = dir.filePath("fifo.profile");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const bool load : {true, false}) {
+        MessageBoxAnswer box(MessageBoxAnswer::closeBox());
+        if (load)
+            form->deviceProfiles->loadFrom(path);
+        else
+            form->deviceProfiles->saveTo(path);
+        ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));
+        EXPECT_TRUE(box.seen().text.startsWith(
+            QStringLiteral("Cannot %1 %2: ").arg(load ? "read" : "write", path)))
+            << box.seen().text.toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo(path).exists());
+    }
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(DeviceProfiles, ABadProfileIsRefusedWithItsLineAndNothingIsSent) {

@@ -179,6 +179,7 @@ void TOrbex::acceptReply(int index, const QByteArray& line, quint32 number) {
     m_values[static_cast<std::size_t>(index)] =
         CommandTable::isBoolean(index) ? (number & 0xFFu) : number;
     raise(changeEvent(index));
+    emit reported(index);
 }
 
 void TOrbex::typeReply(quint32 number) {

@@ -40,6 +40,8 @@ public:
     const PortKeeper& portKeeper() const { return m_keeper; }
     // The port opened, failed, went away or came back.
     Q_SIGNAL void portStateChanged();
+    // A reply of the parameter was accepted, after its change event.
+    Q_SIGNAL void reported(int index);
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

@@ -1,19 +1,28 @@
 // Saving and loading device settings from the main window's File menu.
+#include "DeviceProfileActions.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswer.h"
 #include "ModalAnswers.h"
+#include "ParameterSettings.h"
+#include "Profile.h"
 #include "Wait.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,15 +45,18 @@ protected:
     QTemporaryDir dir;
 };
 
-// The shown table, row by row: setting, device value, file value.
+// The shown table, row by row: caption, name, device value, file value.
 QList<QStringList> tableRows(QDialog* dialog) {
     QList<QStringList> rows;
     auto* table = dialog->findChild<QTableWidget*>("ProfileChangesTable");
     if (!table)
         return rows;
-    for (int r = 0; r < table->rowCount(); ++r)
-        rows << QStringList{table->item(r, 0)->text(), table->item(r, 1)->text(),
-                            table->item(r, 2)->text()};
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        rows << cells;
+    }
     return rows;
 }
 
@@ -66,25 +78,149 @@ TEST_F(DeviceProfiles, LoadingShowsWhatDiffersAndSendsOnlyAfterTheUserAgrees) {
     for (const bool agree : {false, true}) {
         QList<QStringList> shown;
         QString notes;
+        QString heading;
         ModalAnswers<QDialog> answers({[&](QDialog* dialog) {
             shown = tableRows(dialog);
+            heading = dialog->findChild<QLabel*>("ProfileHeading")->text();
             if (auto* label = dialog->findChild<QLabel*>("ProfileNotes"))
                 notes = label->text();
             pressButton(dialog, agree ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
         }});
-        form->loadDeviceSettingsFrom(path);
+        form->deviceProfiles->loadFrom(path);
         EXPECT_EQ(answers.count(), 1);
-        EXPECT_EQ(shown, QList<QStringList>({{"hPos", "128", "140"}, {"blackLevel", "64", "70"}}));
+        EXPECT_EQ(shown, QList<QStringList>({{"H. Pos", "hPos", "128", "140"},
+                                             {"Black Level", "blackLevel", "64", "70"}}));
+        EXPECT_EQ(heading, "These settings in unit.profile differ from those of the Orbex Gamma:");
         EXPECT_EQ(notes, "line 4: freeze skipped: never sent by a restore");
         EXPECT_EQ(sent, agree ? QByteArrayList({"140h", "70k"}) : QByteArrayList()) << agree;
     }
+}
+
+TEST_F(DeviceProfiles, EnterInTheChangesDialogCancels) {
+    connectDevice();
+    const QString path = writeProfile("hPos=140\n");
+    ModalAnswers<QDialog> answers(
+        {[](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); }});
+    form->deviceProfiles->loadFrom(path);
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+// Every restored setting of a type 65 device differs: all rows show at once.
+TEST_F(DeviceProfiles, TheChangesTableShowsEveryRowWithoutScrolling) {
+    reply("DEV65");
+    const QString path = dir.filePath("all.profile");
+    Profile::Values values{};
+    values[CommandTable::DeviceTypeIndex] = 65;
+    int restored = 0;
+    for (int i = 0; i < CommandTable::ParameterCount; ++i)
+        if (ParameterSettings::restoredOn(i, 65)) {
+            values[static_cast<std::size_t>(i)] = 1;
+            ++restored;
+        }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Profile::write(values, QDateTime::currentDateTimeUtc()));
+    file.close();
+    int rows = 0;
+    bool scrolls = true;
+    QStringList captions;
+    ModalAnswers<QDialog> answers({[&](QDialog* dialog) {
+        auto* table = dialog->findChild<QTableWidget*>("ProfileChangesTable");
+        rows = table->rowCount();
+        for (int r = 0; r < rows; ++r)
+            if (table->item(r, 0)->text() != table->item(r, 1)->text())
+                captions << table->item(r, 0)->text();
+        scrolls = table->verticalScrollBar()->isVisible();
+        pressButton(dialog, QDialogButtonBox::Cancel);
+    }});
+    form->deviceProfiles->loadFrom(path);
+    EXPECT_EQ(rows, restored);
+    EXPECT_FALSE(scrolls);
+    // Each caption is one the window shows (a label's " :" left out).
+    QStringList windowTexts;
+    for (auto* label : form->findChildren<QLabel*>())
+        windowTexts << label->text().remove(" :");
+    for (auto* box : form->findChildren<QGroupBox*>())
+        windowTexts << box->title();
+    for (const QString& caption : captions)
+        EXPECT_TRUE(windowTexts.contains(caption)) << caption.toStdString();
+    EXPECT_GE(captions.size(), restored - 1); // all but overscan, which has no control
+}
+
+TEST_F(DeviceProfiles, AfterSendingTheValuesTheDeviceSetOtherwiseAreShown) {
+    connectDevice();
+    const QString path = writeProfile("hPos=140\nblackLevel=70\nvPos=100\n");
+    {
+        ModalAnswers<QDialog> answers(
+            {[](QDialog* dialog) { pressButton(dialog, QDialogButtonBox::Ok); }});
+        form->deviceProfiles->loadFrom(path);
+    }
+    ASSERT_EQ(sent, QByteArrayList({"140h", "70k", "100v"}));
+    MessageBoxAnswer box(MessageBoxAnswer::closeBox());
+    reply("HP140");
+    reply("BLK64"); // clamped
+    reply("VP100");
+    ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));
+    EXPECT_EQ(box.seen().text, "The device did not take every value of unit.profile:\n"
+                               "Black Level (blackLevel): the device set 64, not 70");
+}
+
+TEST_F(DeviceProfiles, AllValuesTakenShowNothingMore) {
+    connectDevice();
+    const QString path = writeProfile("hPos=140\n");
+    {
+        ModalAnswers<QDialog> answers(
+            {[](QDialog* dialog) { pressButton(dialog, QDialogButtonBox::Ok); }});
+        form->deviceProfiles->loadFrom(path);
+    }
+    MessageBoxAnswer box(MessageBoxAnswer::closeBox());
+    reply("HP140");
+    QCoreApplication::processEvents(); // the outcome, had there been one
+    EXPECT_FALSE(box.seen().shown);
+}
+
+TEST_F(DeviceProfiles, SavingANameWithoutSuffixAddsProfile) {
+    connectDevice();
+    ModalAnswers<QFileDialog> answers({[&](QFileDialog* dialog) {
+        dialog->setDirectory(dir.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        QTest::keyClicks(name, "unitA");
+        QTest::keyClick(name, Qt::Key_Return);
+    }});
+    form->deviceProfiles->saveAction()->trigger();
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("unitA.profile")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("unitA")));
+    EXPECT_EQ(DeviceProfileActions::withProfileSuffix("/x/unit.txt"), "/x/unit.txt");
+}
+
+// A FIFO neither blocks the load nor is replaced by a save.
+TEST_F(DeviceProfiles, AFifoIsRefusedAtOnceBothWays) {
+    connectDevice();
+    const QString path = dir.filePath("fifo.profile");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const bool load : {true, false}) {
+        MessageBoxAnswer box(MessageBoxAnswer::closeBox());
+        if (load)
+            form->deviceProfiles->loadFrom(path);
+        else
+            form->deviceProfiles->saveTo(path);
+        ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));
+        EXPECT_TRUE(box.seen().text.startsWith(
+            QStringLiteral("Cannot %1 %2: ").arg(load ? "read" : "write", path)))
+            << box.seen().text.toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo(path).exists());
+    }
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(DeviceProfiles, ABadProfileIsRefusedWithItsLineAndNothingIsSent) {
     connectDevice();
     const QString path = writeProfile("hPos=140\n\nvPos=256\n");
     MessageBoxAnswer box(MessageBoxAnswer::closeBox());
-    form->loadDeviceSettingsFrom(path);
+    form->deviceProfiles->loadFrom(path);
     ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));
     EXPECT_TRUE(box.seen().text.contains("line 3: vPos")) << box.seen().text.toStdString();
     EXPECT_TRUE(sent.isEmpty());
@@ -93,7 +229,7 @@ TEST_F(DeviceProfiles, ABadProfileIsRefusedWithItsLineAndNothingIsSent) {
 TEST_F(DeviceProfiles, SavingWritesTheReportedValuesAsAProfile) {
     connectDevice();
     const QString path = dir.filePath("saved.profile");
-    form->saveDeviceSettingsTo(path);
+    form->deviceProfiles->saveTo(path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -104,14 +240,14 @@ TEST_F(DeviceProfiles, SavingWritesTheReportedValuesAsAProfile) {
     EXPECT_TRUE(lines.contains("# glkscp=127")); // no genlock on this model
     // Loading it back finds nothing to change.
     MessageBoxAnswer box(MessageBoxAnswer::closeBox());
-    form->loadDeviceSettingsFrom(path);
+    form->deviceProfiles->loadFrom(path);
     ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));
     EXPECT_EQ(box.seen().text, "The device already has these settings.");
     EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(DeviceProfiles, WithoutADeviceBothItemsOnlySaySo) {
-    for (QAction* item : {form->SaveDeviceSettings, form->LoadDeviceSettings}) {
+    for (QAction* item : {form->deviceProfiles->saveAction(), form->deviceProfiles->loadAction()}) {
         MessageBoxAnswer box(MessageBoxAnswer::closeBox());
         item->trigger();
         ASSERT_TRUE(waitFor([&] { return box.seen().shown; }));

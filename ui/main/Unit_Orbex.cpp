@@ -1,7 +1,9 @@
 #include "Unit_Orbex.h"
 
 #include "AccessibleControls.h"
+#include "ChoiceEcho.h"
 #include "Conversion_V2.h"
+#include "DeviceProfileActions.h"
 #include "ElidedLabel.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -42,6 +44,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     AccessibleControls::install(); // before the first control is made
     Orbex_D = new TOrbex(this);
     Conversion_V2 = new TConversion_V2(this);
+    choiceEcho = std::make_unique<ChoiceEcho>(*Orbex_D);
     buildShell();
     FormCreate();
     buildPortChoice();
@@ -50,7 +53,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
-    buildProfiles();
+    deviceProfiles = new DeviceProfileActions(*Orbex_D, *choiceEcho, this, File1, Exit1);
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 class QAction;
@@ -18,6 +19,8 @@ class QToolBar;
 class QToolButton;
 class QPushButton;
 class TConversion_V2;
+class ChoiceEcho;
+class DeviceProfileActions;
 class TOrbex;
 class GlobalHotKey;
 class QComboBox;
@@ -38,6 +41,8 @@ public:
 
     TOrbex* Orbex_D = nullptr;
     TConversion_V2* Conversion_V2 = nullptr;
+    // Every radio choice writes and shows the device's reports through it.
+    std::unique_ptr<ChoiceEcho> choiceEcho;
 
     // ===== Shell: menus, toolbar, status bar, port choice, hot key, close ====
     // (Unit_Orbex.cpp, Unit_Orbex_Ports.cpp)
@@ -218,17 +223,8 @@ public:
     QAction* StandByReported = nullptr; // On1 or Off1 as last reported; none before
     QAction* LockReported = nullptr;    // Lock_lock or Unlock_unlock, likewise
 
-    // ===== Device profiles (Unit_Orbex_Profiles.cpp) =========================
-    void buildProfiles(); // "Save device settings..." and "Load device settings..."
-    void SaveDeviceSettingsClick();
-    void LoadDeviceSettingsClick();
-    void saveDeviceSettingsTo(const QString& path);
-    // Shows what differs and sends it once the user agrees.
-    void loadDeviceSettingsFrom(const QString& path);
-    bool deviceReady(); // warns when no device is known
-
-    QAction* SaveDeviceSettings = nullptr;
-    QAction* LoadDeviceSettings = nullptr;
+    // "Save device settings..." and "Load device settings..." of the File menu.
+    DeviceProfileActions* deviceProfiles = nullptr;
 
     // ===== Image pages (Unit_Orbex_Image.cpp) ================================
     void buildImagePages();

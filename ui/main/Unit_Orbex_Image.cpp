@@ -2,9 +2,11 @@
 
 #include "AccessibleControls.h"
 #include "BarValueDialog.h"
+#include "ChoiceEcho.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
+#include "ParameterIndex.h"
 #include "ScrollBar.h"
 #include "TabSheet.h"
 
@@ -109,8 +111,10 @@ void TForm1::buildImagePages() {
     connect(PageControl_image, &QTabWidget::currentChanged, this,
             guardedSlot(this, &TForm1::PageControl_imageChange));
     Orbex_D->OnFLICKchange = [this](QObject*, int) { Orbex_DFLICKchange(); };
-    Orbex_D->OnOASPchange = [this](QObject*, int) { Orbex_DOASPchange(); };
-    Orbex_D->OnHSMTchange = [this](QObject*, int) { Orbex_DHSMTchange(); };
+    choiceEcho->bindReports<TForm1>(this, {
+                                              {ParameterIndex::oasp, &TForm1::Orbex_DOASPchange},
+                                              {ParameterIndex::hsmooth, &TForm1::Orbex_DHSMTchange},
+                                          });
 }
 
 void TForm1::ScrollBar1Scroll(QObject*, TScrollCode ScrollCode, int& ScrollPos) {
@@ -220,13 +224,13 @@ void TForm1::Orbex_DFLICKchange() {
 }
 
 void TForm1::LMDRadioButton12Click() {
-    Orbex_D->set_oasp(0);
+    choiceEcho->write(ParameterIndex::oasp, 0);
 }
 void TForm1::LMDRadioButton13Click() {
-    Orbex_D->set_oasp(1);
+    choiceEcho->write(ParameterIndex::oasp, 1);
 }
 void TForm1::LMDRadioButton14Click() {
-    Orbex_D->set_oasp(2);
+    choiceEcho->write(ParameterIndex::oasp, 2);
 }
 
 // Under-scan and over-scan show the picture's position and size; zoom shows
@@ -252,10 +256,10 @@ void TForm1::Orbex_DOASPchange() {
 }
 
 void TForm1::LMDRadioButton_Horizontalsmooth_onClick() {
-    Orbex_D->set_hsmooth(true);
+    choiceEcho->write(ParameterIndex::hsmooth, true);
 }
 void TForm1::LMDRadioButton_Horizontalsmooth_offClick() {
-    Orbex_D->set_hsmooth(false);
+    choiceEcho->write(ParameterIndex::hsmooth, false);
 }
 
 void TForm1::Orbex_DHSMTchange() {

@@ -1,11 +1,13 @@
 #include "Unit_Orbex.h"
 
 #include "ClosedComboKeys.h"
+#include "ChoiceEcho.h"
 #include "DriverEvents.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
 #include "PageCover.h"
+#include "ParameterIndex.h"
 #include "RadioGroup.h"
 #include "SmallCombo.h"
 #include "UnitRR_UTILS.h"
@@ -127,19 +129,22 @@ void TForm1::buildSignalPages() {
 
     bindDriverEvents<TForm1>(Orbex_D, this,
                              {
-                                 {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
-                                 {&TOrbex::OnILOADchange, &TForm1::Orbex_DILOADchange},
-                                 {&TOrbex::OnSOGIchange, &TForm1::Orbex_DSOGIchange},
                                  {&TOrbex::OnOFMTchange, &TForm1::Orbex_DOFMTchange},
                                  {&TOrbex::OnGLKREQchange, &TForm1::Orbex_DGLKREQchange},
-                                 {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
-                                 {&TOrbex::OnOPATchange, &TForm1::Orbex_DOPATchange},
-                                 {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
                              });
+    choiceEcho->bindReports<TForm1>(this,
+                                    {
+                                        {ParameterIndex::rgbi, &TForm1::Orbex_DRGBIchange},
+                                        {ParameterIndex::loadingentry, &TForm1::Orbex_DILOADchange},
+                                        {ParameterIndex::possentrysog, &TForm1::Orbex_DSOGIchange},
+                                        {ParameterIndex::outsignal, &TForm1::Orbex_DOSIGchange},
+                                        {ParameterIndex::numberexitaim, &TForm1::Orbex_DOPATchange},
+                                        {ParameterIndex::chgtgensig, &TForm1::Orbex_DGLOADchange},
+                                    });
 }
 
 void TForm1::RadioGroup_RGBIClick() {
-    Orbex_D->set_rgbi(RadioGroup_RGBI->ItemIndex());
+    choiceEcho->write(ParameterIndex::rgbi, RadioGroup_RGBI->ItemIndex());
 }
 
 // With the DVI input there are no colour levels and no horizontal smoothing.
@@ -151,10 +156,10 @@ void TForm1::Orbex_DRGBIchange() {
 }
 
 void TForm1::LMDRadioButton1Click() {
-    Orbex_D->set_loadingentry(false);
+    choiceEcho->write(ParameterIndex::loadingentry, false);
 }
 void TForm1::LMDRadioButton2Click() {
-    Orbex_D->set_loadingentry(true);
+    choiceEcho->write(ParameterIndex::loadingentry, true);
 }
 
 void TForm1::Orbex_DILOADchange() {
@@ -165,10 +170,10 @@ void TForm1::Orbex_DILOADchange() {
 }
 
 void TForm1::LMDRadioButton3Click() {
-    Orbex_D->set_possentrysog(true);
+    choiceEcho->write(ParameterIndex::possentrysog, true);
 }
 void TForm1::LMDRadioButton4Click() {
-    Orbex_D->set_possentrysog(false);
+    choiceEcho->write(ParameterIndex::possentrysog, false);
 }
 
 void TForm1::Orbex_DSOGIchange() {
@@ -195,7 +200,7 @@ void TForm1::Orbex_DGLKREQchange() {
 }
 
 void TForm1::RadioGroup_signal_sortieClick() {
-    Orbex_D->set_outsignal(RadioGroup_signal_sortie->ItemIndex());
+    choiceEcho->write(ParameterIndex::outsignal, RadioGroup_signal_sortie->ItemIndex());
 }
 
 void TForm1::Orbex_DOSIGchange() {
@@ -203,10 +208,10 @@ void TForm1::Orbex_DOSIGchange() {
 }
 
 void TForm1::LMDRadioButton5Click() {
-    Orbex_D->set_numberexitaim(0);
+    choiceEcho->write(ParameterIndex::numberexitaim, 0);
 }
 void TForm1::LMDRadioButton6Click() {
-    Orbex_D->set_numberexitaim(1);
+    choiceEcho->write(ParameterIndex::numberexitaim, 1);
 }
 
 void TForm1::Orbex_DOPATchange() {
@@ -233,7 +238,7 @@ void TForm1::Orbex_DGLKSCPchange() {
 }
 
 void TForm1::RadioGroup_gloadClick() {
-    Orbex_D->set_chgtgensig(RadioGroup_gload->ItemIndex());
+    choiceEcho->write(ParameterIndex::chgtgensig, RadioGroup_gload->ItemIndex());
 }
 
 void TForm1::Orbex_DGLOADchange() {

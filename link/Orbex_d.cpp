@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int WatchdogPeriodMs = 2000;
 // A buffer this long without a line end loses this many characters.
 constexpr qsizetype OverlongReply = 11;
 
@@ -24,8 +23,9 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
 
 } // namespace
 
-TOrbex::TOrbex(QObject* owner)
-    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)), m_keeper(*m_port) {
+TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
+    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)),
+      m_watchdogPeriod(watchdogPeriod), m_keeper(*m_port) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
     // A coarse timer may fire 5 % early or late; the loss of a device is
@@ -37,7 +37,7 @@ TOrbex::TOrbex(QObject* owner)
     };
     connect(m_watchdog, &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
-    RestartWatchdog(1);
+    RestartWatchdog(std::chrono::milliseconds(1));
 }
 
 TOrbex::~TOrbex() {
@@ -105,7 +105,7 @@ void TOrbex::SendRaw(const QByteArray& text) {
 }
 
 void TOrbex::ReceiveData(const QByteArray& chunk) {
-    RestartWatchdog(WatchdogPeriodMs);
+    RestartWatchdog(m_watchdogPeriod);
     m_buffer += chunk;
     ParseReplies();
 }
@@ -173,10 +173,10 @@ void TOrbex::WatchdogTick() {
     }
     m_deviceAnswered = false;
     SendCode(CommandTable::DeviceTypeIndex);
-    RestartWatchdog(WatchdogPeriodMs);
+    RestartWatchdog(m_watchdogPeriod);
 }
 
-void TOrbex::RestartWatchdog(int interval) {
+void TOrbex::RestartWatchdog(std::chrono::milliseconds interval) {
     m_watchdog->stop();
     m_watchdog->setInterval(interval);
     m_watchdog->start();

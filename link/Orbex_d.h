@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 
 class QTimer;
@@ -21,7 +22,8 @@ using TqmNotifyEvent = std::function<void(QObject* Sender, int nroqm)>;
 // only from the device's reply lines; each accepted reply raises the
 // parameter's change event. Writing a writable property sends the value and
 // its command code at once and leaves the copy unchanged. A watchdog asks for
-// the device type whenever the line has been quiet for 2000 ms.
+// the device type whenever the line has been quiet for its period (2000 ms
+// unless the owner gives another, as tests do to run faster).
 //
 // Property accessors follow the parameter table: hPos() reads, set_hPos(v)
 // writes. Cardinal setters take any integer and raise ERangeError unless it
@@ -29,7 +31,10 @@ using TqmNotifyEvent = std::function<void(QObject* Sender, int nroqm)>;
 class TOrbex : public QObject {
     Q_OBJECT
 public:
-    explicit TOrbex(QObject* owner = nullptr);
+    static constexpr std::chrono::milliseconds DefaultWatchdogPeriod{2000};
+
+    explicit TOrbex(QObject* owner = nullptr,
+                    std::chrono::milliseconds watchdogPeriod = DefaultWatchdogPeriod);
     ~TOrbex() override;
 
     QString PortName() const { return m_portName; }
@@ -103,13 +108,14 @@ private:
     void typeReply(quint32 number);
     void WatchdogTick();
     void portReturned();
-    void RestartWatchdog(int interval);
+    void RestartWatchdog(std::chrono::milliseconds interval);
     void raise(const TqmNotifyEvent& event);
 
     QByteArray m_buffer;
     bool m_deviceAnswered = false;
     TComPort* m_port;
     QTimer* m_watchdog;
+    std::chrono::milliseconds m_watchdogPeriod;
     PortKeeper m_keeper;
     QString m_portName;
     std::array<quint32, CommandTable::ParameterCount> m_values{};

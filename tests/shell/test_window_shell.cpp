@@ -279,7 +279,10 @@ TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
     EXPECT_TRUE(waitFor([&] { return box->informativeText().startsWith("2 more"); }));
     EXPECT_EQ(openMessageBoxes(), 1);
     box->accept();
-    pumpEvents(300);
+    // A reply after them: once it is taken, any second report would be open.
+    device.write("HP999\r\n");
+    ASSERT_TRUE(waitFor([&] { return f.Orbex_D->hPos() == 999; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(openMessageBoxes(), 0); // each bad reply was reported once
     ErrorReport::setHandler(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Orbex_d.h"
 
 #include "ComPort.h"
+#include "DeviceModels.h"
 #include "Errors.h"
 #include "IntegerText.h"
 
@@ -150,7 +151,7 @@ void TOrbex::acceptReply(int index, const QByteArray& line, quint32 number) {
 }
 
 void TOrbex::typeReply(quint32 number) {
-    const bool known = number == 64 || number == 65;
+    const bool known = DeviceModels::isKnown(number);
     if (!known)
         number = 0;
     const std::size_t dev = CommandTable::DeviceTypeIndex;

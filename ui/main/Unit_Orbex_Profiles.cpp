@@ -83,7 +83,7 @@ void TForm1::buildProfiles() {
 }
 
 bool TForm1::deviceReady() {
-    if (TabIndexOf(int(Orbex_D->deviceType()), DeviceTypes) >= 0)
+    if (DeviceModels::isKnown(Orbex_D->deviceType()))
         return true;
     warn(this, tr("No device is connected."));
     return false;

@@ -2,6 +2,7 @@
 // the command to its own file.
 #include "CommandLine.h"
 #include "ExitStatus.h"
+#include "OrbexVersion.h"
 #include "PortRunner.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "Debug.h"
 #include "Errors.h"
 #include "GlobalHotKey.h"
+#include "OrbexVersion.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "SerialDevices.h"

@@ -7,6 +7,7 @@
 
 #include "DeviceText.h"
 #include "Errors.h"
+#include "OrbexVersion.h"
 #include "Orbex_d.h"
 
 #include <QAction>

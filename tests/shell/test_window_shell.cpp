@@ -52,7 +52,7 @@ TEST_F(ShellFixture, TheMenuTree) {
     EXPECT_EQ(f.On1->actionGroup(), f.Off1->actionGroup());
     EXPECT_EQ(f.Lock_lock->actionGroup(), f.Unlock_unlock->actionGroup());
 
-    // Findable by the design's names.
+    // Findable by their fixed object names.
     for (const char* name : {"Exit1", "On1", "Off1", "Lock_lock", "Unlock_unlock",
                              "EraseALLmemories1", "Default1", "AboutQM40", "Action_Freeze"})
         EXPECT_NE(f.findChild<QAction*>(QLatin1String(name)), nullptr) << name;

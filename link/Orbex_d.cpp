@@ -25,8 +25,9 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
 } // namespace
 
 TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
-    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)),
-      m_watchdogPeriod(watchdogPeriod), m_keeper(*m_port) {
+    : QObject(owner), m_port(std::make_unique<TComPort>(this)),
+      m_watchdog(std::make_unique<QTimer>(this)), m_watchdogPeriod(watchdogPeriod),
+      m_keeper(*m_port) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
     // A coarse timer may fire 5 % early or late; the loss of a device is
@@ -36,15 +37,12 @@ TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
         if (m_port->lineGone())
             emit portStateChanged();
     };
-    connect(m_watchdog, &QTimer::timeout, this,
+    connect(m_watchdog.get(), &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
     RestartWatchdog(std::chrono::milliseconds(1));
 }
 
-TOrbex::~TOrbex() {
-    delete m_watchdog;
-    delete m_port;
-}
+TOrbex::~TOrbex() = default;
 
 void TOrbex::setPortName(const QString& name) {
     // The caller learns of a failure from the empty PortName; the watchdog's

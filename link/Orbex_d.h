@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTimer;
 class TComPort;
@@ -113,8 +114,10 @@ private:
 
     QByteArray m_buffer;
     bool m_deviceAnswered = false;
-    TComPort* m_port;
-    QTimer* m_watchdog;
+    // Members die in reverse order: the keeper, then the watchdog (no tick
+    // after the port), then the port.
+    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<QTimer> m_watchdog;
     std::chrono::milliseconds m_watchdogPeriod;
     PortKeeper m_keeper;
     QString m_portName;

@@ -1,6 +1,7 @@
 #include "Debug.h"
 #include "ErrorBox.h"
 #include "Errors.h"
+#include "OrbexVersion.h"
 #include "PortMap.h"
 #include "SignalCloser.h"
 #include "Unit_About.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-enum TParity : std::uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
-enum TStopBit : std::uint8_t { sbONE, sbONE5, snTWO };
+enum class TParity : std::uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
+enum class TStopBit : std::uint8_t { sbONE, sbONE5, snTWO };
 enum TReceiveMode : std::uint8_t { rmRAW, rmTERM };
 
 using TReceiveProc = std::function<void(const QByteArray& Data)>;
@@ -105,8 +105,8 @@ private:
     QString m_port;
     quint32 m_baud = 9600;
     quint8 m_dataBits = 8;
-    TParity m_parity = ptNONE;
-    TStopBit m_stopBits = sbONE;
+    TParity m_parity = TParity::ptNONE;
+    TStopBit m_stopBits = TStopBit::sbONE;
     TReceiveMode m_receiveMode = rmTERM;
     std::unique_ptr<TCommThread> m_worker;
     bool m_opened = false;

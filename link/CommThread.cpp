@@ -136,8 +136,9 @@ QString TCommThread::SetLineParams(quint32 baud, quint8 dataBits, TParity parity
             baud, dataBits, std::uint8_t(parity), std::uint8_t(stopBits)));
         return {};
     }
-    const serial::LineSettings settings{baud, dataBits, std::uint8_t(parity),
-                                        std::uint8_t(stopBits)};
+    // The serial layer keeps the port component's order.
+    const serial::LineSettings settings{baud, dataBits, serial::Parity(parity),
+                                        serial::StopBits(stopBits)};
     return QString::fromStdString(m_line.configure(settings));
 }
 

@@ -1,16 +1,13 @@
 #include "DeviceText.h"
 
+#include "DeviceModels.h"
+
 namespace DeviceText {
 
 QString modelName(quint32 deviceType) {
-    switch (deviceType) {
-    case 64:
-        return QStringLiteral("Orbex Gamma");
-    case 65:
-        return QStringLiteral("Orbex Delta");
-    default:
-        return {};
-    }
+    const int index = DeviceModels::indexOf(deviceType);
+    return index < 0 ? QString()
+                     : QString::fromLatin1(DeviceModels::Table[std::size_t(index)].name);
 }
 
 QString firmwareVersion(quint32 verupd) {

@@ -6,7 +6,7 @@
 // Texts about the connected device, as the About window words them.
 namespace DeviceText {
 
-// "Orbex Gamma" (64) or "Orbex Delta" (65); empty for any other type.
+// The model's name from DeviceModels, untranslated; empty for an unknown type.
 QString modelName(quint32 deviceType);
 // The firmware version from VERUPD (major * 100 + minor): 104 gives "1.4".
 QString firmwareVersion(quint32 verupd);

@@ -1,6 +1,7 @@
 #include "Orbex_d.h"
 
 #include "ComPort.h"
+#include "DeviceModels.h"
 #include "Errors.h"
 #include "IntegerText.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int WatchdogPeriodMs = 2000;
 // A network line that failed is tried again after the first delay, doubled
 // at each failure up to the last: a server back is used within a second.
 constexpr int FirstReconnectMs = 250;
@@ -29,9 +29,10 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
 
 } // namespace
 
-TOrbex::TOrbex(QObject* owner)
-    : QObject(owner), m_port(new TComPort(this)), m_watchdog(new QTimer(this)),
-      m_reconnect(new QTimer(this)), m_reconnectDelayMs(FirstReconnectMs), m_keeper(*m_port) {
+TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
+    : QObject(owner), m_port(std::make_unique<TComPort>(this)),
+      m_watchdog(std::make_unique<QTimer>(this)), m_reconnect(std::make_unique<QTimer>(this)),
+      m_watchdogPeriod(watchdogPeriod), m_reconnectDelayMs(FirstReconnectMs), m_keeper(*m_port) {
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
     // A coarse timer may fire 5 % early or late; the loss of a device is
@@ -46,22 +47,18 @@ TOrbex::TOrbex(QObject* owner)
     };
     m_port->OnLineReady = [this](QObject*) { lineReady(); };
     m_reconnect->setSingleShot(true);
-    connect(m_reconnect, &QTimer::timeout, this, [this] {
+    connect(m_reconnect.get(), &QTimer::timeout, this, [this] {
         ErrorReport::guarded([this] {
             if (m_keeper.retry())
                 portReturned();
         });
     });
-    connect(m_watchdog, &QTimer::timeout, this,
+    connect(m_watchdog.get(), &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
-    RestartWatchdog(1);
+    RestartWatchdog(std::chrono::milliseconds(1));
 }
 
-TOrbex::~TOrbex() {
-    delete m_reconnect;
-    delete m_watchdog;
-    delete m_port;
-}
+TOrbex::~TOrbex() = default;
 
 void TOrbex::setPortName(const QString& name) {
     // The caller learns of a failure from the empty PortName; the watchdog's
@@ -88,7 +85,7 @@ void TOrbex::lineReady() {
     portReturned();
     // Asked at once rather than at the next tick: the device is known sooner.
     SendCode(CommandTable::DeviceTypeIndex);
-    RestartWatchdog(WatchdogPeriodMs);
+    RestartWatchdog(m_watchdogPeriod);
 }
 
 void TOrbex::scheduleReconnect() {
@@ -137,7 +134,7 @@ void TOrbex::SendRaw(const QByteArray& text) {
 }
 
 void TOrbex::ReceiveData(const QByteArray& chunk) {
-    RestartWatchdog(WatchdogPeriodMs);
+    RestartWatchdog(m_watchdogPeriod);
     m_buffer += chunk;
     ParseReplies();
 }
@@ -183,7 +180,7 @@ void TOrbex::acceptReply(int index, const QByteArray& line, quint32 number) {
 }
 
 void TOrbex::typeReply(quint32 number) {
-    const bool known = number == 64 || number == 65;
+    const bool known = DeviceModels::isKnown(number);
     if (!known)
         number = 0;
     const std::size_t dev = CommandTable::DeviceTypeIndex;
@@ -206,10 +203,10 @@ void TOrbex::WatchdogTick() {
     }
     m_deviceAnswered = false;
     SendCode(CommandTable::DeviceTypeIndex);
-    RestartWatchdog(WatchdogPeriodMs);
+    RestartWatchdog(m_watchdogPeriod);
 }
 
-void TOrbex::RestartWatchdog(int interval) {
+void TOrbex::RestartWatchdog(std::chrono::milliseconds interval) {
     m_watchdog->stop();
     m_watchdog->setInterval(interval);
     m_watchdog->start();

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QTimer;
 class TComPort;
@@ -21,7 +23,8 @@ using TqmNotifyEvent = std::function<void(QObject* Sender, int nroqm)>;
 // only from the device's reply lines; each accepted reply raises the
 // parameter's change event. Writing a writable property sends the value and
 // its command code at once and leaves the copy unchanged. A watchdog asks for
-// the device type whenever the line has been quiet for 2000 ms.
+// the device type whenever the line has been quiet for its period (2000 ms
+// unless the owner gives another, as tests do to run faster).
 //
 // Property accessors follow the parameter table: hPos() reads, set_hPos(v)
 // writes. Cardinal setters take any integer and raise ERangeError unless it
@@ -29,7 +32,10 @@ using TqmNotifyEvent = std::function<void(QObject* Sender, int nroqm)>;
 class TOrbex : public QObject {
     Q_OBJECT
 public:
-    explicit TOrbex(QObject* owner = nullptr);
+    static constexpr std::chrono::milliseconds DefaultWatchdogPeriod{2000};
+
+    explicit TOrbex(QObject* owner = nullptr,
+                    std::chrono::milliseconds watchdogPeriod = DefaultWatchdogPeriod);
     ~TOrbex() override;
 
     QString PortName() const { return m_portName; }
@@ -107,14 +113,17 @@ private:
     void portReturned();
     void lineReady();
     void scheduleReconnect();
-    void RestartWatchdog(int interval);
+    void RestartWatchdog(std::chrono::milliseconds interval);
     void raise(const TqmNotifyEvent& event);
 
     QByteArray m_buffer;
     bool m_deviceAnswered = false;
-    TComPort* m_port;
-    QTimer* m_watchdog;
-    QTimer* m_reconnect; // a network line: retries sooner than the watchdog
+    // Members die in reverse order: the keeper, then the timers (no tick
+    // after the port), then the port.
+    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<QTimer> m_watchdog;
+    std::unique_ptr<QTimer> m_reconnect; // a network line: retries sooner than the watchdog
+    std::chrono::milliseconds m_watchdogPeriod;
     int m_reconnectDelayMs;
     PortKeeper m_keeper;
     QString m_portName;

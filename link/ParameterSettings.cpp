@@ -60,10 +60,6 @@ quint32 maximum(int index) {
     return row ? row->maximum : std::numeric_limits<quint32>::max();
 }
 
-bool hasGenlock(quint32 deviceType) {
-    return deviceType == 65;
-}
-
 bool restoredOn(int index, quint32 deviceType) {
     const ProfileRole role = profileRole(index);
     return role == ProfileRole::Restored ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceModels.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,8 +19,8 @@ enum class ProfileRole {
 ProfileRole profileRole(int index);
 // The highest value the setting accepts; 4294967295 for read-only values.
 quint32 maximum(int index);
-// Whether the device type has the genlock input.
-bool hasGenlock(quint32 deviceType);
+// Whether the device type has the genlock input (the model table's fact).
+using DeviceModels::hasGenlock;
 // Whether a restore onto a device of this type sends the parameter.
 bool restoredOn(int index, quint32 deviceType);
 

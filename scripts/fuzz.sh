@@ -19,11 +19,8 @@ name=${1#fuzz_}
 seconds=$2
 BUILD=build-fuzz
 
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DORBEX_FUZZ=ON -DORBEX_BUILD_TESTS=OFF -DORBEX_BUILD_BENCH=OFF
-fi
-cmake --build "$BUILD" -j"$(nproc)" --target "fuzz_$name"
+[ -f "$BUILD/CMakeCache.txt" ] || cmake --preset fuzzing
+cmake --build --preset fuzzing -j"$(nproc)" --target "fuzz_$name"
 
 mkdir -p "$BUILD/corpus/$name" "$BUILD/findings"
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"

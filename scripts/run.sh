@@ -13,8 +13,8 @@ set -eu
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target orbex-remote orbex-devsim
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" --target orbex-remote orbex-devsim
 
 bin=$(pwd)/build/bin
 mkdir -p build/run

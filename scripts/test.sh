@@ -13,15 +13,18 @@ fi
 
 scripts/install-deps.sh
 
+# The configurations are the presets of CMakePresets.json; a tree configured
+# before is reused. Warnings are errors here, as in CI.
 JOBS=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$JOBS"
-ctest --test-dir build --output-on-failure -j"$JOBS"
+STRICT=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --preset default "$STRICT"
+cmake --build --preset default -j"$JOBS"
+ctest --preset default -j"$JOBS"
 scripts/check-package.sh build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBEX_SANITIZE=ON -DORBEX_BUILD_BENCH=OFF
-cmake --build build-asan -j"$JOBS"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+# The sanitizers' leak check stays on, with the libraries' own leaks suppressed.
+cmake --preset sanitizers "$STRICT"
+cmake --build --preset sanitizers -j"$JOBS"
+ctest --preset sanitizers -j"$JOBS"
 
 scripts/fuzz-all.sh

@@ -180,7 +180,7 @@ void GlobalHotKey::registerKey() {
         return;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->connection()) {
-        m_x11 = new X11Grab;
+        m_x11 = std::make_unique<X11Grab>();
         m_x11->connection = x11->connection();
         m_x11->root = xcb_setup_roots_iterator(xcb_get_setup(m_x11->connection)).data->root;
         m_grabbed = m_x11->grab(key->sym, x11Modifiers(m_hotKey));
@@ -188,8 +188,7 @@ void GlobalHotKey::registerKey() {
             QCoreApplication::instance()->installNativeEventFilter(this);
             return;
         }
-        delete m_x11;
-        m_x11 = nullptr;
+        m_x11.reset();
     }
     // No desktop-wide grab to be had: take the key within our own windows.
     QCoreApplication::instance()->installEventFilter(this);
@@ -202,8 +201,7 @@ void GlobalHotKey::unregisterKey() {
         m_x11->ungrab();
         m_grabbed = false;
     }
-    delete m_x11;
-    m_x11 = nullptr;
+    m_x11.reset();
     if (m_filtering) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_filtering = false;

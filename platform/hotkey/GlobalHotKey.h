@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 // A desktop-wide hot key. While Active, the shortcut is grabbed on the X11
 // root window, so it reaches OnKeyDown whichever program has the focus.
@@ -46,5 +47,5 @@ private:
     bool m_grabbed = false;
     bool m_filtering = false;
     struct X11Grab;
-    X11Grab* m_x11 = nullptr;
+    std::unique_ptr<X11Grab> m_x11; // while grabbed on X11
 };

@@ -46,36 +46,34 @@ std::optional<tcflag_t> sizeFlag(std::uint8_t dataBits) {
     }
 }
 
-// Parity ordinals: none, odd, even, mark, space.
-std::optional<tcflag_t> parityFlags(std::uint8_t parity) {
+// A value cast from outside the enumeration gives none.
+std::optional<tcflag_t> parityFlags(Parity parity) {
     switch (parity) {
-    case 0:
+    case Parity::None:
         return 0;
-    case 1:
+    case Parity::Odd:
         return PARENB | PARODD;
-    case 2:
+    case Parity::Even:
         return PARENB;
-    case 3:
+    case Parity::Mark:
         return PARENB | CMSPAR | PARODD;
-    case 4:
+    case Parity::Space:
         return PARENB | CMSPAR;
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
-// Stop-bit ordinals: one, one and a half, two. The UART sends one and a half
-// stop bits for CSTOPB with 5 data bits, and two otherwise.
-std::optional<tcflag_t> stopFlags(std::uint8_t stopBits) {
+// The UART sends one and a half stop bits for CSTOPB with 5 data bits, and
+// two otherwise.
+std::optional<tcflag_t> stopFlags(StopBits stopBits) {
     switch (stopBits) {
-    case 0:
+    case StopBits::One:
         return 0;
-    case 1:
-    case 2:
+    case StopBits::OneAndHalf:
+    case StopBits::Two:
         return CSTOPB;
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 bool notSupported(int error) {

@@ -8,14 +8,15 @@
 
 namespace serial {
 
-// Line settings as the port component stores them. Parity and stop bits use
-// the component's ordinals: parity none, odd, even, mark, space; stop bits
-// one, one and a half, two.
+// Parity and stop bits in the port component's order.
+enum class Parity : std::uint8_t { None, Odd, Even, Mark, Space };
+enum class StopBits : std::uint8_t { One, OneAndHalf, Two };
+
 struct LineSettings {
     std::uint32_t baud = 9600;
     std::uint8_t dataBits = 8;
-    std::uint8_t parity = 0;
-    std::uint8_t stopBits = 0;
+    Parity parity = Parity::None;
+    StopBits stopBits = StopBits::One;
 };
 
 // Modem-line states (true = on).

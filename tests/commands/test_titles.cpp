@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(TitleTick, BeforeTheFirstTickTheDesignCaptionsStand) {
+TEST_F(TitleTick, BeforeTheFirstTickTheStartCaptionsStand) {
     EXPECT_EQ(Form_About->windowTitle(), "About Factory Setting Orbex Remote Control");
     EXPECT_EQ(form->AboutQM40->text(), "&About  Veltrane ...");
     EXPECT_EQ(shownPicture(), -1);
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SdiOption,
                          ::testing::Values(OptionCase{3, true}, OptionCase{2, false},
                                            OptionCase{1, true}, OptionCase{0, false}));
 
-TEST_F(AboutWindow, DesignTimeTexts) {
+TEST_F(AboutWindow, TextsBeforeAnyDeviceAnswered) {
     EXPECT_EQ(Form_About->size(), QSize(499, 320));
     EXPECT_EQ(Form_About->Label_Version->text(), "Version : ?.?.?.?");
     EXPECT_EQ(Form_About->label_verupd->text(), "Version : ?.?");

@@ -3,11 +3,10 @@
 #include "Debug.h"
 #include "Orbex_d.h"
 #include "Pty.h"
+#include "TempFolder.h"
 #include "Wait.h"
 
-#include <QDir>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,15 +15,8 @@
 // can put a settings file in place before.
 class ConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void TearDown() override {
-        m_console.reset();
-        QDir::setCurrent(m_previousDir);
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override { m_console.reset(); }
 
     TForm_debug& console() {
         if (!m_console)
@@ -42,12 +34,12 @@ protected:
     }
 
     QString settingsPath() const { return m_dir.filePath(TForm_debug::settingsFileName()); }
+    const WorkFolder& workFolder() const { return m_dir; }
 
     TOrbex driver;
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previousDir;
+    WorkFolder m_dir;
     std::unique_ptr<TForm_debug> m_console;
 };
 

@@ -36,7 +36,7 @@ template <std::size_t N> QByteArray bytes(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 
-QByteArray designFile() {
+QByteArray defaultFile() {
     QByteArray expected;
     for (int n = 1; n <= 26; ++n)
         expected += "desc" + QByteArray::number(n) + "=..@..> Click\r\nadon" +
@@ -44,7 +44,7 @@ QByteArray designFile() {
     return expected;
 }
 
-TEST_F(ConsoleTest, WithoutAFileTheButtonsKeepTheirDesignTexts) {
+TEST_F(ConsoleTest, WithoutAFileTheButtonsKeepTheirDefaultTexts) {
     for (int n = 1; n <= 26; ++n) {
         EXPECT_EQ(quick(console(), n)->text(), QStringLiteral("..@..> Click"));
         EXPECT_TRUE(quick(console(), n)->toolTip().isEmpty());
@@ -55,7 +55,7 @@ TEST_F(ConsoleTest, ClosingWritesTheFiftyTwoLines) {
     console().show();
     EXPECT_TRUE(console().close());
     EXPECT_TRUE(console().isHidden());
-    EXPECT_EQ(readAll(settingsPath()), designFile());
+    EXPECT_EQ(readAll(settingsPath()), defaultFile());
 }
 
 // A directory that takes no new files: the file is written in place.
@@ -66,7 +66,7 @@ TEST_F(ConsoleTest, AReadOnlyDirectoryWithAWritableFileStillSaves) {
     if (!directory.locked())
         GTEST_SKIP() << "this file system cannot refuse new files here";
     console().close();
-    EXPECT_EQ(readAll(settingsPath()), designFile());
+    EXPECT_EQ(readAll(settingsPath()), defaultFile());
 }
 
 TEST_F(ConsoleTest, EveryCloseWritesTheFileAgain) {
@@ -75,7 +75,7 @@ TEST_F(ConsoleTest, EveryCloseWritesTheFileAgain) {
     writeAll(settingsPath(), "desc1=changed outside\r\n");
     console().show();
     console().close();
-    EXPECT_EQ(readAll(settingsPath()), designFile());
+    EXPECT_EQ(readAll(settingsPath()), defaultFile());
 }
 
 TEST_F(ConsoleTest, EndingTheProgramWithTheConsoleOpenWritesNothing) {

@@ -27,7 +27,7 @@ void PrintTo(const Asked& a, std::ostream* os) {
 
 const QString DescriptionTitle = QStringLiteral("Entrer description d'addressage");
 const QString CommandTitle = QStringLiteral("Entrer l'addresse et/ou la donnée");
-const QString DesignCaption = QStringLiteral("..@..> Click");
+const QString DefaultCaption = QStringLiteral("..@..> Click");
 
 class QuickButtons : public LinkedConsoleTest {
 protected:
@@ -78,10 +78,10 @@ protected:
     QList<Asked> asked;
 };
 
-TEST_F(QuickButtons, DesignLooks) {
+TEST_F(QuickButtons, DefaultLooks) {
     for (int n = 1; n <= TForm_debug::QuickButtonCount; ++n) {
         EXPECT_EQ(button(n)->objectName(), QStringLiteral("BitBtn_ADBG_%1").arg(n));
-        EXPECT_EQ(button(n)->text(), DesignCaption);
+        EXPECT_EQ(button(n)->text(), DefaultCaption);
         EXPECT_TRUE(button(n)->toolTip().isEmpty());
     }
 }
@@ -173,7 +173,7 @@ TEST_F(QuickButtons, EditsSurviveTheNextProgramStart) {
     destroyConsole();
     EXPECT_EQ(button(26)->text(), QStringLiteral("Pointer 26"));
     EXPECT_EQ(button(26)->toolTip(), QStringLiteral("4096@"));
-    EXPECT_EQ(button(25)->text(), DesignCaption);
+    EXPECT_EQ(button(25)->text(), DefaultCaption);
     QTest::mouseClick(button(26), Qt::LeftButton);
     EXPECT_EQ(sent(), QByteArray("4096@"));
 }
@@ -245,7 +245,7 @@ TEST_F(ProgramEnd, AnEditAlreadyWrittenIsNotWrittenAgain) {
 }
 
 TEST_F(ProgramEnd, DialogsAnsweredWithTheSameTextsAreNoEdit) {
-    edit(4, DesignCaption, QString(""));
+    edit(4, DefaultCaption, QString(""));
     endProgram(SIGINT);
     EXPECT_FALSE(QFileInfo::exists(settingsPath()));
 }

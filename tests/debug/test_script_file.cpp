@@ -1,9 +1,8 @@
 #include "Cp1252.h"
 #include "ScriptFile.h"
+#include "TempFolder.h"
 #include "TextLines.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ScriptFile;
@@ -32,13 +31,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitLines,
 class LoadFile : public ::testing::Test {
 protected:
     QString write(const QByteArray& bytes) {
-        const QString path = dir.filePath(QStringLiteral("script.txt"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
+        return dir.write(QStringLiteral("script.txt"), bytes);
     }
-    QTemporaryDir dir;
+    TempFolder dir;
 };
 
 TEST_F(LoadFile, ReadsTheLines) {

@@ -4,7 +4,6 @@
 #include "ModalAnswers.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +21,8 @@ protected:
     TForm_debug& c() { return this->console(); }
 
     // A file in the test's current directory; returns its full path.
-    static QString script(const QString& name, const QByteArray& bytes) {
-        const QString path = QDir::current().absoluteFilePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
+    QString script(const QString& name, const QByteArray& bytes) {
+        return this->workFolder().write(name, bytes);
     }
 
     bool running() { return c().transfer_timer->isActive(); }

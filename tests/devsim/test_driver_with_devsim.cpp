@@ -1,6 +1,7 @@
 // The driver over a real pseudo-terminal against the emulator, end to end.
 #include "DevsimProcess.h"
 #include "Orbex_d.h"
+#include "ParameterIndex.h"
 #include "Wait.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ constexpr int Count = CommandTable::ParameterCount;
 
 class DriverWithDevsim : public ::testing::Test {
 protected:
+    explicit DriverWithDevsim(
+        std::chrono::milliseconds watchdogPeriod = TOrbex::DefaultWatchdogPeriod)
+        : driver(nullptr, watchdogPeriod) {}
+
     // Starts the emulator with `arguments` and points a driver at it. The
     // driver's first query goes out as soon as events run.
     void connect(const QStringList& arguments = {}) {
@@ -29,6 +34,24 @@ protected:
     bool allReported() const {
         return std::all_of(changes.begin(), changes.end(), [](int n) { return n >= 1; });
     }
+    // Asks for the device type and waits for the answer: the device answers
+    // in order, so everything it sent before has arrived. Device-type lines
+    // are the watchdog's too and change nothing while the type stays.
+    bool waitForMarker() {
+        const qsizetype before = typeReplies();
+        driver.SendRaw(CommandTable::commandCode(CommandTable::DeviceTypeIndex));
+        return waitFor([&] { return typeReplies() > before; });
+    }
+    qsizetype typeReplies() const {
+        return std::count_if(received.begin(), received.end(),
+                             [](const QByteArray& line) { return line.startsWith("DEV"); });
+    }
+    // The received lines without the device-type replies.
+    QList<QByteArray> values() const {
+        QList<QByteArray> lines = received;
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("DEV"); });
+        return lines;
+    }
 
     TOrbex driver;
     std::unique_ptr<DevsimProcess> devsim;
@@ -39,7 +62,7 @@ protected:
 TEST_F(DriverWithDevsim, RecognitionBringsEveryParameterOnce) {
     connect();
     ASSERT_TRUE(waitFor([&] { return allReported(); }, 10000));
-    pumpEvents(300); // nothing more may follow
+    ASSERT_TRUE(waitForMarker()); // nothing more may follow
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(changes[i], 1) << qPrintable(CommandTable::eventName(i));
     ASSERT_FALSE(received.isEmpty());
@@ -58,7 +81,7 @@ TEST_F(DriverWithDevsim, AWriteComesBackAsTheReply) {
     driver.set_hPos(140);
     EXPECT_EQ(driver.sentString(), "140h");
     ASSERT_TRUE(waitFor([&] { return driver.hPos() == 140; }));
-    EXPECT_EQ(changes[24], 2);
+    EXPECT_EQ(changes[ParameterIndex::hPos], 2);
     EXPECT_EQ(received.last(), "HP140");
 
     driver.set_genlockwanted(1);
@@ -72,16 +95,22 @@ TEST_F(DriverWithDevsim, FactoryResetReportsEverythingAgain) {
     driver.set_blackLevel(5);
     ASSERT_TRUE(waitFor([&] { return driver.blackLevel() == 5; }));
     driver.set_factoryReset(true);
-    ASSERT_TRUE(waitFor([&] { return changes[58] == 2; }, 10000));
-    pumpEvents(300);
+    ASSERT_TRUE(waitFor([&] { return changes[ParameterIndex::STADNBY] == 2; }, 10000));
+    ASSERT_TRUE(waitForMarker());
     EXPECT_EQ(driver.blackLevel(), 128u);
     EXPECT_EQ(changes[CommandTable::DeviceTypeIndex], 1); // still the same device
     // The device's end-of-reload signal has no key of ours and is dropped.
     EXPECT_FALSE(received.contains("IE2P"));
-    EXPECT_EQ(received.last(), "STBY0");
+    EXPECT_EQ(values().last(), "STBY0");
 }
 
-TEST_F(DriverWithDevsim, SilenceLosesTheDeviceAndItsReturnRefreshesAll) {
+// A loss and a return take two watchdog periods each: a short period.
+class DriverWithDevsimShortWatchdog : public DriverWithDevsim {
+protected:
+    DriverWithDevsimShortWatchdog() : DriverWithDevsim(std::chrono::milliseconds(500)) {}
+};
+
+TEST_F(DriverWithDevsimShortWatchdog, SilenceLosesTheDeviceAndItsReturnRefreshesAll) {
     connect();
     ASSERT_TRUE(waitFor([&] { return allReported(); }, 10000));
     devsim->signal(SIGUSR1);
@@ -91,14 +120,14 @@ TEST_F(DriverWithDevsim, SilenceLosesTheDeviceAndItsReturnRefreshesAll) {
     EXPECT_EQ(driver.hPos(), 128u);
 
     devsim->signal(SIGUSR1);
-    ASSERT_TRUE(waitFor([&] { return changes[24] == 2; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return changes[ParameterIndex::hPos] == 2; }, 15000));
     EXPECT_EQ(driver.deviceType(), 64u);
 }
 
 TEST_F(DriverWithDevsim, LineNoiseLosesNoReply) {
     connect({"--noise", "0.5", "--seed", "11"});
     ASSERT_TRUE(waitFor([&] { return allReported(); }, 10000));
-    pumpEvents(300);
+    ASSERT_TRUE(waitForMarker());
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(changes[i], 1) << qPrintable(CommandTable::eventName(i));
     EXPECT_EQ(driver.hPos(), 128u);

@@ -30,6 +30,27 @@ protected:
     }
 
     QByteArray receivedBytes() const { return pieces.join(); }
+    // Writes the bytes and waits until the port has read them, running events
+    // (the port reads on this thread). They have landed in the line before
+    // the port can take them, so the wait cannot end early.
+    bool writeAndWaitUntilRead(const QByteArray& bytes) {
+        pty.write(bytes);
+        return waitWithoutEvents([&] { return pty.unread() >= bytes.size(); }) &&
+               waitFor([&] { return pty.unread() == 0; });
+    }
+    // Writes a marker line and waits until it has been delivered: everything
+    // written before it has been delivered too. The marker is taken off the
+    // pieces again; false if it came joined to other bytes.
+    bool waitForMarker() {
+        const QByteArray marker = "<end>\r\n";
+        pty.write(marker);
+        if (!waitFor([&] { return receivedBytes().endsWith(marker); }))
+            return false;
+        qsizetype rest = marker.size();
+        while (rest > 0 && !pieces.isEmpty())
+            rest -= pieces.takeLast().size();
+        return rest == 0;
+    }
     bool waitForBytes(qsizetype count, int timeoutMs = 5000) {
         return waitFor([&] { return receivedBytes().size() >= count; }, timeoutMs);
     }

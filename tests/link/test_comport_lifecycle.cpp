@@ -79,18 +79,19 @@ TEST_P(DeliveredByClose, WhatAlreadyArrived) {
     port.setReceiveMode(c.mode);
     port.Open();
     pty.write(c.beforeClose);
-    // No event loop here: the worker sees the bytes and waits for its hand-off.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No event loop here: the bytes wait in the line, and the worker that
+    // saw them waits for its hand-off.
+    ASSERT_TRUE(waitWithoutEvents([&] { return pty.unread() == c.beforeClose.size(); }));
     EXPECT_LT(msToClose(port), 2000);
     EXPECT_EQ(pieces, c.deliveredByClose);
-    pumpEvents(200); // the queued hand-off runs now, for a closed port
+    QCoreApplication::processEvents(); // the queued hand-off runs now, for a closed port
     EXPECT_EQ(pieces, c.deliveredByClose);
 
     pieces.clear();
     port.Open();
     pty.write(c.afterOpen);
     EXPECT_TRUE(waitFor([&] { return pieces.size() == c.deliveredAfterOpen.size(); }));
-    pumpEvents(100);
+    ASSERT_TRUE(waitForMarker());
     EXPECT_EQ(pieces, c.deliveredAfterOpen);
 }
 
@@ -110,7 +111,7 @@ TEST_F(Lifecycle, TheCallbackMayCloseThePortWhileCloseDelivers) {
     };
     port.Open();
     pty.write("AB");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitWithoutEvents([&] { return pty.unread() == 2; }));
     port.Close();
     EXPECT_EQ(pieces, QList<QByteArray>{"AB"});
     EXPECT_FALSE(port.Opened());

@@ -237,12 +237,13 @@ TEST_P(LineSettings, AreAppliedRawWithoutFlowControl) {
     EXPECT_EQ(::cfgetospeed(&tio), speed_t(B9600));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineSettings,
-                         ::testing::Values(LineCase{ptNONE, sbONE, 8, 0},
-                                           LineCase{ptODD, sbONE, 8, PARODD},
-                                           LineCase{ptEVEN, snTWO, 7, CSTOPB},
-                                           LineCase{ptMARK, sbONE, 8, PARODD | CMSPAR},
-                                           LineCase{ptSPACE, sbONE5, 5, CMSPAR | CSTOPB}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineSettings,
+    ::testing::Values(LineCase{TParity::ptNONE, TStopBit::sbONE, 8, 0},
+                      LineCase{TParity::ptODD, TStopBit::sbONE, 8, PARODD},
+                      LineCase{TParity::ptEVEN, TStopBit::snTWO, 7, CSTOPB},
+                      LineCase{TParity::ptMARK, TStopBit::sbONE, 8, PARODD | CMSPAR},
+                      LineCase{TParity::ptSPACE, TStopBit::sbONE5, 5, CMSPAR | CSTOPB}));
 
 speed_t lineSpeed(const Pty& pty) {
     termios tio{};

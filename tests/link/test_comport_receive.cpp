@@ -20,23 +20,28 @@ TEST_F(Receive, RawModeDeliversEachArrivalWholeWithoutRegardToLineEnds) {
 }
 
 TEST_F(Receive, TerminatedModeDeliversOnePiecePerArrival) {
+    // Each piece notes how many writes the far end had made when it came.
+    int writes = 0;
+    QList<int> writesAtDelivery;
+    port.ReceiveCallBack = [&](const QByteArray& data) {
+        pieces.append(data);
+        writesAtDelivery.append(writes);
+    };
     port.Open();
+    writes = 1;
     pty.write("AB\r\nCD\r\n");
     ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
-    pumpEvents(200); // nothing else may come before more bytes arrive
-    EXPECT_EQ(pieces, QList<QByteArray>{"AB\r\n"});
-
+    writes = 2;
     pty.write("X");
     ASSERT_TRUE(waitFor([&] { return pieces.size() == 2; }));
-    EXPECT_EQ(pieces.last(), "CD\r\n");
+    EXPECT_EQ(pieces, (QList<QByteArray>{"AB\r\n", "CD\r\n"}));
+    EXPECT_EQ(writesAtDelivery, (QList<int>{1, 2})); // CD waited for the next arrival
 }
 
 TEST_F(Receive, TerminatedModeJoinsPiecesAndHonoursAnOtherTerminator) {
     port.setTerminator("#59");
     port.Open();
-    pty.write("ab");
-    ASSERT_TRUE(waitFor([&] { return port.Opened(); }));
-    pumpEvents(100);
+    ASSERT_TRUE(writeAndWaitUntilRead("ab"));
     pty.write("c;d");
     ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
     EXPECT_EQ(pieces, QList<QByteArray>{"abc;"});
@@ -65,10 +70,10 @@ TEST_F(Receive, ALongRunWithoutTerminatorKeepsItsLastBytes) {
     const bool allWritten = waitFor([&] { return written.load(); }, 30000);
     writer.join();
     ASSERT_TRUE(allWritten);
-    pumpEvents(300);
+    ASSERT_TRUE(waitFor([&] { return pty.unread() == 0; }));
     pty.write("AB\r\n");
     ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
-    pumpEvents(100);
+    ASSERT_TRUE(waitForMarker());
     ASSERT_EQ(pieces.size(), 1);
     EXPECT_TRUE(pieces.first().endsWith("xAB\r\n"));
     EXPECT_LE(pieces.first().size(), TComPort::MaxUnterminated + 4);
@@ -77,8 +82,7 @@ TEST_F(Receive, ALongRunWithoutTerminatorKeepsItsLastBytes) {
 TEST_F(Receive, AnEmptyTerminatorDeliversNothingUntilAValidOneIsSet) {
     EXPECT_THROW(port.setTerminator("#"), EComError);
     port.Open();
-    pty.write("AB\r\n");
-    pumpEvents(300);
+    ASSERT_TRUE(writeAndWaitUntilRead("AB\r\n"));
     EXPECT_TRUE(pieces.isEmpty());
     port.setTerminator("#13#10");
     pty.write("CD\r\n");
@@ -90,12 +94,11 @@ TEST_F(Receive, WithoutACallbackBytesAreReadAndDropped) {
     port.ReceiveCallBack = nullptr;
     port.setReceiveMode(rmRAW);
     port.Open();
-    pty.write("lost");
-    pumpEvents(300);
+    ASSERT_TRUE(writeAndWaitUntilRead("lost"));
     port.ReceiveCallBack = [this](const QByteArray& data) { pieces.append(data); };
     pty.write("kept");
     ASSERT_TRUE(waitForBytes(4));
-    pumpEvents(100);
+    ASSERT_TRUE(waitForMarker());
     EXPECT_EQ(receivedBytes(), "kept");
 }
 
@@ -149,8 +152,8 @@ TEST_F(Receive, TheCallbackMayDestroyThePort) {
     owned->Open();
     pty.write("x");
     ASSERT_TRUE(waitFor([&] { return called; }));
-    pumpEvents(100);
-    port.Open(); // the line is free again
+    QCoreApplication::processEvents(); // hand-offs the port posted before it died
+    port.Open();                       // the line is free again
     EXPECT_TRUE(port.Opened());
 }
 

@@ -1,5 +1,6 @@
 #include "Errors.h"
 #include "Orbex_d.h"
+#include "ParameterIndex.h"
 #include "Pty.h"
 #include "Wait.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int HP = 24;
+namespace P = ParameterIndex;
 
 // --- Reply lines fed straight to the receive callback -----------------------
 
@@ -102,11 +103,12 @@ TEST_P(StoredValue, BooleansKeepTheLowEightBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StoredValue,
-                         ::testing::Values(StoredCase{"OVR2", 37, 2}, StoredCase{"OVR256", 37, 0},
-                                           StoredCase{"OVR257", 37, 1},
-                                           StoredCase{"STBY$1FF", 58, 255},
-                                           StoredCase{"HP256", HP, 256},
-                                           StoredCase{"UNIT44928", 3, 44928}));
+                         ::testing::Values(StoredCase{"OVR2", P::overscan, 2},
+                                           StoredCase{"OVR256", P::overscan, 0},
+                                           StoredCase{"OVR257", P::overscan, 1},
+                                           StoredCase{"STBY$1FF", P::STADNBY, 255},
+                                           StoredCase{"HP256", P::hPos, 256},
+                                           StoredCase{"UNIT44928", P::freqMeasure, 44928}));
 
 TEST(StoredValue, OverscanReadsTheStoredByte) {
     TOrbex driver;
@@ -276,24 +278,24 @@ TEST_P(PropertyWrites, SendValueAndCodeAndLeaveTheCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, PropertyWrites,
-    ::testing::Values(WriteCase{"hPos", [](TOrbex& d) { d.set_hPos(200); }, "200h"},
-                      WriteCase{"zhPos", [](TOrbex& d) { d.set_zhPos(0); }, "0H"},
-                      WriteCase{"STADNBY", [](TOrbex& d) { d.set_STADNBY(true); }, "1ZZ"},
-                      WriteCase{"factoryReset", [](TOrbex& d) { d.set_factoryReset(false); }, "0Y"},
-                      WriteCase{"freeze", [](TOrbex& d) { d.set_freeze(false); }, "0z"},
-                      WriteCase{"genlockwanted", [](TOrbex& d) { d.set_genlockwanted(1); }, "1GR"},
-                      WriteCase{"addrdbg", [](TOrbex& d) { d.set_addrdbg(4294967295LL); },
-                                "4294967295@"},
-                      WriteCase{"deletcentememo", [](TOrbex& d) { d.writeValue(45, 7); }, "1ye"},
-                      WriteCase{"lockings", [](TOrbex& d) { d.writeValue(12, 2); }, "2yl"}),
+    ::testing::Values(
+        WriteCase{"hPos", [](TOrbex& d) { d.set_hPos(200); }, "200h"},
+        WriteCase{"zhPos", [](TOrbex& d) { d.set_zhPos(0); }, "0H"},
+        WriteCase{"STADNBY", [](TOrbex& d) { d.set_STADNBY(true); }, "1ZZ"},
+        WriteCase{"factoryReset", [](TOrbex& d) { d.set_factoryReset(false); }, "0Y"},
+        WriteCase{"freeze", [](TOrbex& d) { d.set_freeze(false); }, "0z"},
+        WriteCase{"genlockwanted", [](TOrbex& d) { d.set_genlockwanted(1); }, "1GR"},
+        WriteCase{"addrdbg", [](TOrbex& d) { d.set_addrdbg(4294967295LL); }, "4294967295@"},
+        WriteCase{"deletcentememo", [](TOrbex& d) { d.writeValue(P::deletcentememo, 7); }, "1ye"},
+        WriteCase{"lockings", [](TOrbex& d) { d.writeValue(P::lockings, 2); }, "2yl"}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST_F(DriverOnLine, RefusedWritesSendNothing) {
     driver.setSentString("before");
     EXPECT_THROW(driver.set_hPos(-1), ERangeError);
     EXPECT_THROW(driver.set_hPos(4294967296LL), ERangeError);
-    EXPECT_THROW(driver.writeValue(3, 1), ERangeError);  // read-only
-    EXPECT_THROW(driver.writeValue(59, 1), ERangeError); // no such parameter
+    EXPECT_THROW(driver.writeValue(P::freqMeasure, 1), ERangeError); // read-only
+    EXPECT_THROW(driver.writeValue(CommandTable::ParameterCount, 1), ERangeError);
     EXPECT_THROW(driver.writeValue(-1, 1), ERangeError);
     EXPECT_EQ(sent(300), "");
     EXPECT_EQ(driver.sentString(), "before");
@@ -383,23 +385,35 @@ TEST(Watchdog, AsksAtOnceThenEveryTwoSecondsOfQuiet) {
     EXPECT_LE(gaps[2], 2150);
 }
 
+// A short period for the tests of what the watchdog does; the test above
+// keeps the real one.
+constexpr std::chrono::milliseconds ShortPeriod{300};
+
 TEST(Watchdog, ArrivingBytesPostponeTheQuery) {
-    TOrbex driver;
+    TOrbex driver(nullptr, ShortPeriod);
     WatchdogLog log(driver);
     ASSERT_TRUE(waitFor([&] { return log.queries() == 1; }));
-    QElapsedTimer busy;
-    busy.start();
-    while (busy.elapsed() < 3000) {
+    // Bytes every tenth of a period for five periods. A stalled machine may
+    // let a query through, but never one sooner than a period after a byte.
+    QList<qint64> feeds;
+    while (log.clock.elapsed() < log.entries[0].at + 5 * ShortPeriod.count()) {
         driver.ReceiveData("X");
-        pumpEvents(200);
+        feeds << log.clock.elapsed();
+        pumpEvents(int(ShortPeriod.count() / 10));
     }
-    EXPECT_EQ(log.queries(), 1);
+    const qint64 lastFeed = feeds.last();
     // Once the line is quiet, the queries resume.
-    ASSERT_TRUE(waitFor([&] { return log.queries() == 2; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return log.entries.last().at > lastFeed; }, 10000));
+    for (const auto& query : log.entries.mid(1)) {
+        const auto before = std::upper_bound(feeds.begin(), feeds.end(), query.at);
+        ASSERT_NE(before, feeds.begin());
+        EXPECT_GE(query.at - *(before - 1), ShortPeriod.count() - 5);
+    }
+    EXPECT_LT(log.queries(), 5); // not one per period all along
 }
 
 TEST(Watchdog, ASilentDeviceIsLostAtTheSecondTick) {
-    TOrbex driver;
+    TOrbex driver(nullptr, ShortPeriod);
     WatchdogLog log(driver);
     ASSERT_TRUE(waitFor([&] { return log.queries() == 1; }));
     driver.ReceiveData("DEV64\r\n");
@@ -412,7 +426,7 @@ TEST(Watchdog, ASilentDeviceIsLostAtTheSecondTick) {
         kinds << e.what + QByteArray::number(e.deviceType);
     EXPECT_EQ(kinds.mid(0, 5), (QList<QByteArray>{"?0", "DEV64", "?64", "DEV0", "?0"}));
     const qint64 lostAfter = log.entries[3].at - lastByte;
-    EXPECT_GE(lostAfter, 1800);
+    EXPECT_GE(lostAfter, 2 * ShortPeriod.count() - 10);
     EXPECT_LE(lostAfter, 10000);
 
     // Later ticks raise nothing more.

@@ -1,10 +1,10 @@
 // dump and restore through the real executable, between two emulators.
 #include "OrbexctlRun.h"
+#include "TempFolder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <sys/stat.h>
 
 namespace {
@@ -24,14 +24,8 @@ QStringList settingLines(const QString& profile) {
 
 class OrbexctlProfiles : public ::testing::Test {
 protected:
-    QString writeFile(const QString& name, const QByteArray& text) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
-    QTemporaryDir dir;
+    QString writeFile(const QString& name, const QByteArray& text) { return dir.write(name, text); }
+    TempFolder dir;
 };
 
 TEST_F(OrbexctlProfiles, DumpThenRestoreMakesTheSecondDeviceEqualInEveryAdjustment) {

@@ -1,4 +1,4 @@
-#include "PagesFixture.h"
+#include "MainWindowFixture.h"
 #include "RadioButton.h"
 #include "RadioDriver.h"
 #include "ScrollBar.h"
@@ -28,7 +28,7 @@ struct BarCase {
     const char* text;
 };
 
-class BoundBars : public PagesFixture, public ::testing::WithParamInterface<BarCase> {};
+class BoundBars : public MainWindowFixture, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(BoundBars, AnArrowClickSendsTwiceAndTheReplyShowsInBarAndLabel) {
     const BarCase c = GetParam();
@@ -74,7 +74,7 @@ struct LabelCase {
     const char* text;
 };
 
-class ValueLabels : public PagesFixture, public ::testing::WithParamInterface<LabelCase> {};
+class ValueLabels : public MainWindowFixture, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(ValueLabels, ShowTheDeviceValue) {
     const LabelCase c = GetParam();
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueLabels,
                                            LabelCase{"FLK5", "Label_lvlantiflick", "5"}));
 
 // The colour labels share one converter: each must set it up afresh.
-TEST_F(PagesFixture, EachLevelLabelUsesItsOwnScale) {
+TEST_F(MainWindowFixture, EachLevelLabelUsesItsOwnScale) {
     reply("RLV0");
     reply("BLK128");
     reply("GLV0");
@@ -106,7 +106,7 @@ TEST_F(PagesFixture, EachLevelLabelUsesItsOwnScale) {
     EXPECT_EQ(form->Label_blkl->text(), QStringLiteral("63"));
 }
 
-TEST_F(PagesFixture, ADragSendsEveryMoveAndTheFinalValueTwiceWhileRepliesMoveOnlyTheLabel) {
+TEST_F(MainWindowFixture, ADragSendsEveryMoveAndTheFinalValueTwiceWhileRepliesMoveOnlyTheLabel) {
     TScrollBar* bar = form->ScrollBar1;
     showPageOf(bar);
     reply("HP128");
@@ -138,7 +138,7 @@ TEST_F(PagesFixture, ADragSendsEveryMoveAndTheFinalValueTwiceWhileRepliesMoveOnl
     EXPECT_EQ(form->Label_Hpos->text(), QStringLiteral("11"));
 }
 
-TEST_F(PagesFixture, KeysOnABoundBarSendTheValueAtPressAndRelease) {
+TEST_F(MainWindowFixture, KeysOnABoundBarSendTheValueAtPressAndRelease) {
     TScrollBar* bar = form->ScrollBar3;
     showPageOf(bar);
     bar->setFocus();
@@ -150,7 +150,7 @@ TEST_F(PagesFixture, KeysOnABoundBarSendTheValueAtPressAndRelease) {
     EXPECT_EQ(bar->Tag(), 0);
 }
 
-TEST_F(PagesFixture, TheAntiFlickerBarFollowsTheDeviceEvenDuringADrag) {
+TEST_F(MainWindowFixture, TheAntiFlickerBarFollowsTheDeviceEvenDuringADrag) {
     TScrollBar* bar = form->ScrollBar14;
     showPageOf(bar);
     EXPECT_EQ(form->Label_lvlantiflick->text(), QStringLiteral("0."));
@@ -167,7 +167,7 @@ TEST_F(PagesFixture, TheAntiFlickerBarFollowsTheDeviceEvenDuringADrag) {
     EXPECT_EQ(bar->Tag(), 0);
 }
 
-TEST_F(PagesFixture, BothPanelsShowUntilTheModeIsReportedWithThePictureOnTop) {
+TEST_F(MainWindowFixture, BothPanelsShowUntilTheModeIsReportedWithThePictureOnTop) {
     EXPECT_FALSE(form->Panel1->isHidden());
     EXPECT_FALSE(form->Panel2->isHidden());
     const QObjectList order = form->TabSheet_position->children();
@@ -182,7 +182,7 @@ struct ModeCase {
     Bytes sent;
 };
 
-class ModeReplies : public PagesFixture, public ::testing::WithParamInterface<ModeCase> {};
+class ModeReplies : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeReplies, ChooseThePanelAndCheckTheMode) {
     const ModeCase c = GetParam();
@@ -210,7 +210,7 @@ struct ChoiceCase {
     Bytes sent;
 };
 
-class ChoiceReplies : public PagesFixture, public ::testing::WithParamInterface<ChoiceCase> {};
+class ChoiceReplies : public MainWindowFixture, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(ChoiceReplies, CheckTheReportedChoiceAndEchoAChange) {
     const ChoiceCase c = GetParam();
@@ -243,7 +243,7 @@ struct ClickCase {
     Bytes sent;
 };
 
-class RadioClicks : public PagesFixture, public ::testing::WithParamInterface<ClickCase> {};
+class RadioClicks : public MainWindowFixture, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(RadioClicks, SendTheChoice) {
     const ClickCase c = GetParam();
@@ -264,12 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"LMDRadioButton3", {}}, ClickCase{"LMDRadioButton4", {"0E"}},
                       ClickCase{"LMDRadioButton5", {}}, ClickCase{"LMDRadioButton6", {"1P"}}));
 
-TEST_F(PagesFixture, NothingIsSentWhileTheWindowIsBuilt) {
+TEST_F(MainWindowFixture, NothingIsSentWhileTheWindowIsBuilt) {
     pumpEvents(50);
     EXPECT_EQ(sent, Bytes{});
 }
 
-TEST_F(PagesFixture, StoreAndRecallAreEnabledOnlyOnThePositionPage) {
+TEST_F(MainWindowFixture, StoreAndRecallAreEnabledOnlyOnThePositionPage) {
     showPageOf(form->PageControl_image);
     QTabBar* tabs = form->PageControl_image->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
@@ -282,7 +282,7 @@ TEST_F(PagesFixture, StoreAndRecallAreEnabledOnlyOnThePositionPage) {
     EXPECT_TRUE(form->BitBtn_recall->isEnabled());
 }
 
-TEST_F(PagesFixture, ShowingThePositionPageNarrowsTheVerticalBars) {
+TEST_F(MainWindowFixture, ShowingThePositionPageNarrowsTheVerticalBars) {
     showPageOf(form->PageControl_image);
     form->ScrollBar3->resize(30, form->ScrollBar3->height());
     form->ScrollBar4->resize(25, form->ScrollBar4->height());
@@ -292,7 +292,7 @@ TEST_F(PagesFixture, ShowingThePositionPageNarrowsTheVerticalBars) {
     EXPECT_EQ(form->ScrollBar4->width(), 17);
 }
 
-TEST_F(PagesFixture, CaptionsKeepTheirBlanks) {
+TEST_F(MainWindowFixture, CaptionsKeepTheirBlanks) {
     EXPECT_EQ(form->LMDRadioButton13->text(), QStringLiteral("Over   Scan"));
     EXPECT_EQ(form->PAGE_UOVER_SCAN_prev->title(), QStringLiteral("Under/Over Scan"));
     const QTabWidget* pages = form->PageControl_image;
@@ -312,7 +312,8 @@ struct RangeCase {
     const char* text;
 };
 
-class OversizedValues : public PagesFixture, public ::testing::WithParamInterface<RangeCase> {};
+class OversizedValues : public MainWindowFixture,
+                        public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(OversizedValues, ReachTheErrorBoxAndTheProgramGoesOn) {
     const RangeCase c = GetParam();

@@ -1,5 +1,5 @@
 #include "ElidedLabel.h"
-#include "PagesFixture.h"
+#include "MainWindowFixture.h"
 #include "RadioGroup.h"
 #include "Unit_About.h"
 
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, AboutLayout, ::testing::Values(1.0, 1.25));
 
 // Whatever the device reports, the Status box keeps its width and the pages
 // beside it their place; a text past any real signal is shortened, not cut.
-TEST_F(PagesFixture, TheStatusBoxKeepsItsWidthAndThePagesTheirPlace) {
+TEST_F(MainWindowFixture, TheStatusBoxKeepsItsWidthAndThePagesTheirPlace) {
     QApplication::processEvents();
     const int width = form->GroupBox1->width();
     const QPoint pages = form->PageControl1->pos();
@@ -268,7 +268,7 @@ TEST_F(PagesFixture, TheStatusBoxKeepsItsWidthAndThePagesTheirPlace) {
 
 // Each page keeps room for the controls it holds, and no more: the room of
 // the image page is that of its sub-pages' tab control, whatever lies inside.
-TEST_F(PagesFixture, ThePagesKeepRoomForWhatTheyHoldAndNoMore) {
+TEST_F(MainWindowFixture, ThePagesKeepRoomForWhatTheyHoldAndNoMore) {
     const QRect subPages = form->PageControl_image->geometry();
     EXPECT_EQ(form->TabSheet_Image->minimumSize(),
               QSize(subPages.right() + 1, subPages.bottom() + 1));
@@ -283,7 +283,8 @@ struct PanelText {
     bool elided;
 };
 
-class StatusPanelText : public PagesFixture, public ::testing::WithParamInterface<PanelText> {};
+class StatusPanelText : public MainWindowFixture,
+                        public ::testing::WithParamInterface<PanelText> {};
 
 TEST_P(StatusPanelText, IsShortenedInTheMiddleWithTheWholeTextAsTooltip) {
     const PanelText c = GetParam();

@@ -1,4 +1,4 @@
-#include "PagesFixture.h"
+#include "MainWindowFixture.h"
 #include "RadioButton.h"
 #include "RadioDriver.h"
 #include "RadioGroup.h"
@@ -30,7 +30,7 @@ struct GroupCase {
     Bytes sent;
 };
 
-class GroupReplies : public PagesFixture, public ::testing::WithParamInterface<GroupCase> {};
+class GroupReplies : public MainWindowFixture, public ::testing::WithParamInterface<GroupCase> {};
 
 TEST_P(GroupReplies, SelectTheItemAndEchoAChangeOnce) {
     const GroupCase c = GetParam();
@@ -58,7 +58,7 @@ struct InputCase {
     bool colourShown;
 };
 
-class ComputerInput : public PagesFixture, public ::testing::WithParamInterface<InputCase> {};
+class ComputerInput : public MainWindowFixture, public ::testing::WithParamInterface<InputCase> {};
 
 TEST_P(ComputerInput, DviHidesTheColourPageAndHorizontalSmoothing) {
     const InputCase c = GetParam();
@@ -79,7 +79,7 @@ struct GroupClick {
     QByteArray sent;
 };
 
-class GroupClicks : public PagesFixture, public ::testing::WithParamInterface<GroupClick> {};
+class GroupClicks : public MainWindowFixture, public ::testing::WithParamInterface<GroupClick> {};
 
 TEST_P(GroupClicks, SendTheItemIndex) {
     const GroupClick c = GetParam();
@@ -106,7 +106,7 @@ void clickWhereYuvIs(TForm1* form) {
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
-TEST_F(PagesFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
+TEST_F(MainWindowFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
     showPageOf(form->RadioGroup_signal_sortie);
     EXPECT_FALSE(form->Panel_CacheOutYUV->isHidden());
     QRadioButton* yuv = form->RadioGroup_signal_sortie->button(0);
@@ -125,7 +125,7 @@ TEST_F(PagesFixture, TheCoverPanelKeepsYuvFromBeingPicked) {
 
 // The covered choice is out of reach of the keyboard too: neither the focus
 // chain nor the group's arrow keys pick it. Once uncovered, Up picks it.
-TEST_F(PagesFixture, TheCoveredYuvChoiceTakesNeitherFocusNorKeys) {
+TEST_F(MainWindowFixture, TheCoveredYuvChoiceTakesNeitherFocusNorKeys) {
     showPageOf(form->RadioGroup_signal_sortie);
     reply("OSIG1");
     sent.clear();
@@ -157,7 +157,7 @@ struct ModelCase {
     bool genlock;
 };
 
-class ModelControls : public PagesFixture, public ::testing::WithParamInterface<ModelCase> {};
+class ModelControls : public MainWindowFixture, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(ModelControls, FollowTheDeviceType) {
     const ModelCase c = GetParam();
@@ -173,7 +173,7 @@ TEST_P(ModelControls, FollowTheDeviceType) {
 INSTANTIATE_TEST_SUITE_P(Table, ModelControls,
                          ::testing::Values(ModelCase{"DEV64", false}, ModelCase{"DEV65", true}));
 
-TEST_F(PagesFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
+TEST_F(MainWindowFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
     reply("DEV65");
     reply("DEV0");
     EXPECT_TRUE(form->RadioGroup_RGBI->isHidden());
@@ -184,7 +184,7 @@ TEST_F(PagesFixture, WithoutADeviceTheChoicesHideAndTheCoverShows) {
 
 // With the output signal choice hidden, the cover is not a strip of another
 // colour: it shows the page as it is around it.
-TEST_F(PagesFixture, WithoutADeviceTheCoverLooksLikeThePage) {
+TEST_F(MainWindowFixture, WithoutADeviceTheCoverLooksLikeThePage) {
     reply("DEV65");
     reply("DEV0");
     showPageOf(form->Panel_CacheOutYUV);
@@ -207,7 +207,8 @@ struct RateCase {
     const char* text;
 };
 
-class OutputRateReplies : public PagesFixture, public ::testing::WithParamInterface<RateCase> {};
+class OutputRateReplies : public MainWindowFixture,
+                          public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(OutputRateReplies, ShowTheReportedRate) {
     const RateCase c = GetParam();
@@ -228,7 +229,7 @@ struct PickCase {
     QByteArray sent;
 };
 
-class OutputRatePicks : public PagesFixture, public ::testing::WithParamInterface<PickCase> {};
+class OutputRatePicks : public MainWindowFixture, public ::testing::WithParamInterface<PickCase> {};
 
 TEST_P(OutputRatePicks, SendTheRateEvenWhenAlreadyShown) {
     const PickCase c = GetParam();
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputRatePicks,
                                            PickCase{"genlock1", "1GR"}));
 
 // The wheel changes the output standard only while the list has the focus.
-TEST_F(PagesFixture, TheWheelOverTheOutputStandardActsOnlyWithFocus) {
+TEST_F(MainWindowFixture, TheWheelOverTheOutputStandardActsOnlyWithFocus) {
     QComboBox* combo = form->ComboBox_OFMT;
     showPageOf(combo);
     form->activateWindow();
@@ -273,7 +274,7 @@ TEST_F(PagesFixture, TheWheelOverTheOutputStandardActsOnlyWithFocus) {
     EXPECT_EQ(sent, Bytes{"1F"});
 }
 
-TEST_F(PagesFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
+TEST_F(MainWindowFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
     QComboBox* combo = form->ComboBox_OFMT;
     showPageOf(combo);
     ASSERT_EQ(combo->count(), 3);
@@ -295,7 +296,7 @@ TEST_F(PagesFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {
     EXPECT_EQ(sent, Bytes{});
 }
 
-TEST_F(PagesFixture, AnItemIndexOfMinusOneReachesTheErrorBox) {
+TEST_F(MainWindowFixture, AnItemIndexOfMinusOneReachesTheErrorBox) {
     TRadioGroup* group = form->RadioGroup_RGBI;
     ASSERT_EQ(group->ItemIndex(), -1);
     group->OnClick(group);
@@ -303,7 +304,7 @@ TEST_F(PagesFixture, AnItemIndexOfMinusOneReachesTheErrorBox) {
     EXPECT_EQ(sent, Bytes{});
 }
 
-TEST_F(PagesFixture, AnOversizedChoiceReachesTheErrorBoxAndTheProgramGoesOn) {
+TEST_F(MainWindowFixture, AnOversizedChoiceReachesTheErrorBoxAndTheProgramGoesOn) {
     reply("OSIG2147483648");
     reply("REFR2147483648");
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("Range check error")));
@@ -311,7 +312,7 @@ TEST_F(PagesFixture, AnOversizedChoiceReachesTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), 1);
 }
 
-TEST_F(PagesFixture, TheInputTabComesFirstWithItsStartChoices) {
+TEST_F(MainWindowFixture, TheInputTabComesFirstWithItsStartChoices) {
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet_Input);
     EXPECT_TRUE(form->LMDRadioButton1->isChecked());
     EXPECT_TRUE(form->LMDRadioButton3->isChecked());

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Pty.h"
+#include "TempFolder.h"
 #include "Unit_Orbex.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <array>
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(workDir.isValid());
-        previousDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(workDir.path()));
         for (int i = 0; i < int(ports.size()); ++i) {
             ports[i] = std::make_unique<Pty>();
             ASSERT_TRUE(ports[i]->isValid());
@@ -29,7 +26,6 @@ protected:
 
     void TearDown() override {
         form.reset();
-        QDir::setCurrent(previousDir);
         for (int i = 1; i <= int(ports.size()); ++i)
             qunsetenv(portVariable(i));
     }
@@ -50,8 +46,7 @@ protected:
 
     QString panelText(int index) const { return form->StatusPanels[index]->text(); }
 
-    QTemporaryDir workDir;
-    QString previousDir;
+    WorkFolder workDir;
     std::array<std::unique_ptr<Pty>, 10> ports;
     std::unique_ptr<TForm1> form;
 };

@@ -43,7 +43,8 @@ protected:
         // A move to where the pointer already is is no move: come from elsewhere.
         if (onX11()) {
             moveX11Pointer(QPoint(0, 0));
-            pumpEvents(100); // two queued moves would be merged into one
+            // Two queued moves would be merged into one.
+            ASSERT_TRUE(waitFor([] { return QCursor::pos() == QPoint(0, 0); }));
             moveX11Pointer(global);
         } else {
             QCursor::setPos(global);

@@ -1,5 +1,6 @@
-// orbex-remote as a whole, against orbex-devsim: a termination signal closes
-// the window the orderly way, so "Orbex.ini" is written as on any close.
+// orbex-remote as a whole, against orbex-devsim: a termination signal, or
+// the hang-up of its terminal, closes the window the orderly way, so "Orbex.ini" is written as on
+// any close.
 #include "DevsimProcess.h"
 #include "Wait.h"
 
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, ProgramClose,
     ::testing::Values(CloseCase{"SIGTERM", SIGTERM, "", 1, "com1\r\n"},
                       CloseCase{"SIGINT", SIGINT, "com10\r\n", 10, "com10\r\n"},
+                      // Its terminal closed.
+                      CloseCase{"SIGHUP", SIGHUP, "com3\r\n", 3, "com3\r\n"},
                       CloseCase{"UserSettings", SIGTERM, "", 1, "com1\r\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

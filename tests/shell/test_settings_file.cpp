@@ -44,7 +44,7 @@ int checkedPort(const TForm1& form) {
     return checked;
 }
 
-const QString DesignCaption = QStringLiteral("Orbex remote control.");
+const QString DefaultCaption = QStringLiteral("Orbex remote control.");
 QString portCaption(int n) {
     return QStringLiteral("Veltrane remote control.  Port: com%1").arg(n);
 }
@@ -72,10 +72,10 @@ TEST_P(SettingsAtStartup, SelectsThePortAndWritesItBack) {
                   QStringLiteral("Communication : RS-232 (%1)").arg(f.Orbex_D->PortName()));
         EXPECT_EQ(checkedPort(f), c.selected);
     } else {
-        EXPECT_EQ(f.windowTitle(), DesignCaption);
+        EXPECT_EQ(f.windowTitle(), DefaultCaption);
         EXPECT_EQ(f.Orbex_D->PortName(), QString());
         EXPECT_EQ(panelText(2), QString());
-        EXPECT_EQ(checkedPort(f), 1); // as designed
+        EXPECT_EQ(checkedPort(f), 1); // by default
     }
     f.close();
     EXPECT_EQ(readIni(), c.writtenAtClose);

@@ -39,7 +39,7 @@ TEST_P(StatusTexts, ShowWhatTheDeviceReports) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusTexts,
     ::testing::Values(
-        StatusCase{"design time",
+        StatusCase{"at start",
                    "",
                    {{&TForm1::label_IFAM, "Format : ...."},
                     {&TForm1::Label_line_freq, "Line Freq : .... "},

@@ -52,7 +52,7 @@ TEST_F(ShellFixture, TheMenuTree) {
     EXPECT_EQ(f.On1->actionGroup(), f.Off1->actionGroup());
     EXPECT_EQ(f.Lock_lock->actionGroup(), f.Unlock_unlock->actionGroup());
 
-    // Findable by the design's names.
+    // Findable by their fixed object names.
     for (const char* name : {"Exit1", "On1", "Off1", "Lock_lock", "Unlock_unlock",
                              "EraseALLmemories1", "Default1", "AboutQM40", "Action_Freeze"})
         EXPECT_NE(f.findChild<QAction*>(QLatin1String(name)), nullptr) << name;
@@ -279,7 +279,10 @@ TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
     EXPECT_TRUE(waitFor([&] { return box->informativeText().startsWith("2 more"); }));
     EXPECT_EQ(openMessageBoxes(), 1);
     box->accept();
-    pumpEvents(300);
+    // A reply after them: once it is taken, any second report would be open.
+    device.write("HP999\r\n");
+    ASSERT_TRUE(waitFor([&] { return f.Orbex_D->hPos() == 999; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(openMessageBoxes(), 0); // each bad reply was reported once
     ErrorReport::setHandler(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ Pty::~Pty() {
     closeMaster();
     if (m_slaveKeepOpen >= 0)
         ::close(m_slaveKeepOpen);
+}
+
+qsizetype Pty::unread() const {
+    int count = 0;
+    return ::ioctl(m_slaveKeepOpen, FIONREAD, &count) == 0 ? count : -1;
 }
 
 void Pty::write(const QByteArray& bytes) {

@@ -20,6 +20,8 @@ public:
 
     // Writes all bytes to the master side.
     void write(const QByteArray& bytes);
+    // Bytes written to the master that the program has not read yet.
+    qsizetype unread() const;
     // Reads what the program sent, waiting up to timeoutMs for the first byte
     // and then until the line has been quiet for quietMs.
     QByteArray read(int timeoutMs = 2000, int quietMs = 50);

@@ -17,6 +17,18 @@ template <class Condition> bool waitFor(Condition condition, int timeoutMs = 500
     return true;
 }
 
+// Waits without running the event loop, for conditions that another thread
+// or the kernel brings about while the test must keep events back.
+template <class Condition> bool waitWithoutEvents(Condition condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 // Runs the event loop for the given time.
 inline void pumpEvents(int ms) {
     waitFor([] { return false; }, ms);

@@ -1,5 +1,7 @@
 #include "DeviceSettings.h"
 
+#include "DeviceModels.h"
+
 namespace DeviceSettings {
 namespace {
 
@@ -33,7 +35,7 @@ Values startValues(quint32 deviceType) {
     set(P::familySig, 3);
     set(P::glkscp, 127);
     set(P::alighorgenlock, 63);
-    if (deviceType == 65) {
+    if (DeviceModels::hasGenlock(deviceType)) {
         // A PAL reference is present on the genlock input.
         set(P::famsignalref, 3);
         set(P::freqhatsignref, 5000);

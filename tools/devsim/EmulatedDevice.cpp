@@ -1,5 +1,6 @@
 #include "EmulatedDevice.h"
 
+#include "DeviceModels.h"
 #include "DeviceSettings.h"
 #include "ParameterSettings.h"
 
@@ -8,7 +9,7 @@
 using namespace DeviceSettings;
 
 EmulatedDevice::EmulatedDevice(quint32 deviceType)
-    : m_withGenlock(deviceType == 65), m_values(startValues(deviceType)) {}
+    : m_withGenlock(DeviceModels::hasGenlock(deviceType)), m_values(startValues(deviceType)) {}
 
 quint32 EmulatedDevice::value(int index) const {
     CommandTable::checkIndex(index);

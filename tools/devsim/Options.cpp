@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "DeviceModels.h"
+
 namespace {
 
 // Reads a whole number in [min, max]; false for anything else.
@@ -31,7 +33,7 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
         qint64 number = 0;
         bool ok = true;
         if (name == QLatin1String("--type")) {
-            ok = readNumber(value, 64, 65, number);
+            ok = readNumber(value, 0, 0xFFFFFFFF, number) && DeviceModels::isKnown(quint32(number));
             o.deviceType = quint32(number);
         } else if (name == QLatin1String("--link")) {
             ok = !value.isEmpty();

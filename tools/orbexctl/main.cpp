@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ErrorOutput.h"
 #include "ExitStatus.h"
+#include "OrbexVersion.h"
 #include "PortRunner.h"
 
 #include <QCoreApplication>

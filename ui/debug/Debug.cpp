@@ -23,7 +23,7 @@
 TForm_debug* Form_debug = nullptr;
 
 namespace {
-// The design's sizing border, on each side: the fixed outer width
+// The fixed layout's sizing border, on each side: the fixed outer width
 // console_width less these two is the width Qt manages.
 constexpr int SizingBorder = 4;
 // Space left below the Clear button inside the client area.
@@ -121,7 +121,7 @@ QString TForm_debug::textBeforeBlank(const QString& text) {
 void TForm_debug::ReadSettings() {
     const std::optional<QStringList> lines = DebugSettings::read(settingsFileName());
     if (!lines)
-        return; // no file, or unreadable: the buttons keep their design texts
+        return; // no file, or unreadable: the buttons keep their default texts
     for (int n = 1; n <= QuickButtonCount; ++n) {
         QPushButton* button = BitBtn_ADBG[static_cast<std::size_t>(n - 1)];
         button->setText(DebugSettings::value(*lines, QStringLiteral("desc%1").arg(n)));

@@ -1,4 +1,4 @@
-// The console's components, placed as designed (left, top, width, height in
+// The console's components, placed in the fixed layout (left, top, width, height in
 // pixels of the client area).
 #include "Debug.h"
 
@@ -49,7 +49,7 @@ QString vertical(const QString& text) {
 } // namespace
 
 void TForm_debug::CreateComponents() {
-    // The design's texts fit its controls at an 11-pixel type.
+    // The default texts fit the controls at an 11-pixel type.
     QFont type = font();
     type.setPixelSize(11);
     setFont(type);
@@ -146,7 +146,7 @@ void TForm_debug::CreateComponents() {
     BitBtn_desactive_var->setFont(smallSerif());
     BitBtn_desactive_var->setEnabled(false);
     // The name and bit-text labels reach into the free room on their right:
-    // at their design widths no readable type holds "Conversion (aucune
+    // at their fixed widths no readable type holds "Conversion (aucune
     // valeur d'entrer)" or a 16-bit text.
     Label_variable = place(new FittedLabel(Panel1), "Label_variable", 122, 7, 233, 13);
     Label_variable->setStyleSheet(QStringLiteral("color: red"));

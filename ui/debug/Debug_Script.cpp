@@ -15,7 +15,7 @@
 
 namespace {
 
-// The open dialog's filters as designed: description|pattern pairs.
+// The open dialog's fixed filters: description|pattern pairs.
 const QString ScriptFilters = QStringLiteral("Fichier Text| *.txt|Fichier Doc|*.doc|Fichier "
                                              "Wri|*.wri|Fichier Html|*.html|Fichier Htm|*.htm");
 

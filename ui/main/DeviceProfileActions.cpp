@@ -3,6 +3,7 @@
 
 #include "ChoiceEcho.h"
 #include "CommandTable.h"
+#include "DeviceModels.h"
 #include "DeviceText.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -120,7 +121,7 @@ void DeviceProfileActions::warn(const QString& text) {
 }
 
 bool DeviceProfileActions::deviceReady() {
-    if (!DeviceText::modelName(m_driver.deviceType()).isEmpty())
+    if (DeviceModels::isKnown(m_driver.deviceType()))
         return true;
     warn(tr("No device is connected."));
     return false;

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-// Small helpers that make a page's control with its design name and place.
+// Small helpers that make a page's control with its fixed name and place.
 
 template <class Control> Control* place(Control* control, const char* name, const QRect& geometry) {
     control->setObjectName(QLatin1String(name));

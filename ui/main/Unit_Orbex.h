@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceModels.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -125,8 +127,6 @@ public:
     QString conscrollglkscp_0_360(int v) const;
 
     // ===== Status panel and connection indicator (Unit_Orbex_Status.cpp) ====
-    // The known device types; a type's position here is its model index.
-    static constexpr std::array<int, 2> DeviceTypes{64, 65};
     enum class ModelFeatureRow { ComputerInputChoice, Genlock, OutputSignalChoice, OutputCover };
     // Pages register their optional controls; ApplyModelFeatures shows or hides them.
     void addModelFeatureControl(ModelFeatureRow row, QWidget* control);
@@ -189,8 +189,9 @@ public:
     void Orbex_DVERUPDchange();
     void Orbex_DOPTchange();
 
-    std::array<QString, 2> ModelNames;     // by model index: window and About titles
-    std::array<QString, 2> ModelMenuNames; // by model index: About menu caption
+    // By model index (DeviceModels): window and About titles, About menu caption.
+    std::array<QString, DeviceModels::Table.size()> ModelNames;
+    std::array<QString, DeviceModels::Table.size()> ModelMenuNames;
     int ModelIndex = 0;
     int ShownPicture = -1; // model picture in the About window; -1: none yet
 

@@ -64,7 +64,7 @@ void TForm1::buildImagePages() {
     createBoundBars(&TForm1::Panel1);
     createBoundBars(&TForm1::Panel2);
     createBoundBars(&TForm1::TabSheet_color);
-    // At their design places the captions above the vertical bars would start
+    // At their fixed places the captions above the vertical bars would start
     // a few pixels above the page: the panels come down as far as needed, and
     // grow to hold what their type makes wider.
     for (QWidget* panel : {Panel1, Panel2}) {

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "GlobalHotKey.h"
 #include "NetworkLine.h"
+#include "OrbexVersion.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "SerialDevices.h"

@@ -4,7 +4,6 @@
 #include "DriverEvents.h"
 #include "ElidedLabel.h"
 #include "Orbex_d.h"
-#include "UnitRR_UTILS.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -27,13 +26,20 @@ constexpr std::array<const char*, 4> GenlockStateNames = {"none", "Genlock", "Er
 constexpr std::array<const char*, 4> GenlockFormatNames = {"No signal", "Wrong Signal",
                                                            "NTSC  59,94 Hz", "PAL   50 Hz"};
 
-// Visibility of each row's controls by model index + 1 (no device, type 64, type 65).
-constexpr std::array<std::array<bool, 3>, 4> ModelFeatures = {{
-    {false, true, true},  // computer input choice
-    {false, false, true}, // genlock
-    {false, true, true},  // output signal choice
-    {true, false, false}, // output cover
-}};
+// Whether a row's controls show for the device type: the cover hides the
+// output page's controls while no known device is there.
+bool featureShown(TForm1::ModelFeatureRow row, quint32 deviceType) {
+    switch (row) {
+    case TForm1::ModelFeatureRow::ComputerInputChoice:
+    case TForm1::ModelFeatureRow::OutputSignalChoice:
+        return DeviceModels::isKnown(deviceType);
+    case TForm1::ModelFeatureRow::Genlock:
+        return DeviceModels::hasGenlock(deviceType);
+    case TForm1::ModelFeatureRow::OutputCover:
+        return !DeviceModels::isKnown(deviceType);
+    }
+    return false;
+}
 
 // The table's text for a device value; a value past the table's end shows as
 // its number, since the device may know more than this program.
@@ -229,9 +235,9 @@ void TForm1::format_lock_gen() {
 }
 
 void TForm1::ApplyModelFeatures() {
-    const int column = TabIndexOf(int(Orbex_D->deviceType()), DeviceTypes) + 1;
-    for (std::size_t row = 0; row < ModelFeatures.size(); ++row) {
-        const bool shown = ModelFeatures[row][column];
+    const quint32 type = Orbex_D->deviceType();
+    for (std::size_t row = 0; row < ModelFeatureControls.size(); ++row) {
+        const bool shown = featureShown(ModelFeatureRow(row), type);
         for (QObject* control : ModelFeatureControls[row]) {
             if (auto* widget = qobject_cast<QWidget*>(control))
                 widget->setVisible(shown);
@@ -240,13 +246,12 @@ void TForm1::ApplyModelFeatures() {
         }
     }
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_GenLock),
-                                ModelFeatures[int(ModelFeatureRow::Genlock)][column]);
+                                featureShown(ModelFeatureRow::Genlock, type));
     UpdateToolHints();
 }
 
 bool TForm1::IsKnownModel() const {
-    int index = -1;
-    return TabFind(int(Orbex_D->deviceType()), DeviceTypes, index);
+    return DeviceModels::isKnown(Orbex_D->deviceType());
 }
 
 void TForm1::ShowConnectionState(bool connected) {
@@ -262,8 +267,7 @@ void TForm1::ShowConnectionState(bool connected) {
 void TForm1::Timer1Timer() {
     disarmDebugHotKey();
 
-    int index = -1;
-    DeviceKnown = TabFind(int(Orbex_D->deviceType()), DeviceTypes, index);
+    DeviceKnown = IsKnownModel();
     ShowConnectionState(DeviceKnown);
 
     // The hidden label's bold flag is the blink phase.

@@ -2,12 +2,12 @@
 // and the device's firmware version, checksums and installed option.
 
 #include "DriverEvents.h"
-#include "UnitRR_UTILS.h"
 #include "Unit_About.h"
 #include "Unit_Orbex.h"
 
 #include "DeviceText.h"
 #include "Errors.h"
+#include "OrbexVersion.h"
 #include "Orbex_d.h"
 
 #include <QAction>
@@ -25,8 +25,10 @@ void setAboutText(QLabel* TForm_About::*label, const QString& text) {
 } // namespace
 
 void TForm1::buildTitles() {
-    ModelNames = {tr("Orbex Gamma"), tr("Orbex Delta")};
-    ModelMenuNames = {tr("Orbex Alpha"), tr("Orbex Beta")};
+    for (std::size_t i = 0; i < DeviceModels::Table.size(); ++i) {
+        ModelNames[i] = tr(DeviceModels::Table[i].name);
+        ModelMenuNames[i] = tr(DeviceModels::Table[i].menuName);
+    }
 
     connect(AboutQM40, &QAction::triggered, this, guardedSlot(this, &TForm1::AboutQM40Click));
     // The title tick rewrites the item's caption; its button's hint follows.
@@ -48,7 +50,7 @@ void TForm1::buildTitles() {
 
 void TForm1::Timer2Timer() {
     if (IsKnownModel())
-        ModelIndex = TabIndexOf(checkedInt(Orbex_D->deviceType()), DeviceTypes);
+        ModelIndex = DeviceModels::indexOf(Orbex_D->deviceType());
     else
         ModelIndex = ModelIndex >= 1 ? 0 : ModelIndex + 1; // no device: alternate
 

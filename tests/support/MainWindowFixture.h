@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "Errors.h"
 #include "Orbex_d.h"
+#include "Unit_About.h"
 #include "Unit_Orbex.h"
 
 #include <QByteArrayList>
@@ -11,18 +13,22 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-// A shown main window whose driver is fed reply lines by the test. It
-// collects the value commands the driver sends (not its device-type queries)
-// and the errors that reach the error box.
-class PagesFixture : public ::testing::Test {
+// A shown main window with its About window, as the program creates them,
+// whose driver is fed reply lines by the test. The window's timers are
+// stopped so that each test runs the ticks itself. It collects the bytes the
+// driver sends (not its device-type queries) and the errors that reach the
+// error box.
+class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm1;
+        Form1 = form = new TForm1;
+        Form_About = new TForm_About;
         form->Timer1->stop();
         form->Timer2->stop();
         form->Orbex_D->OnSentString = [this](QObject*, int) {
-            if (form->Orbex_D->sentString() != "?")
-                sent << form->Orbex_D->sentString();
+            const QByteArray text = form->Orbex_D->sentString();
+            if (text != "?")
+                sent << text;
         };
         ErrorReport::setHandler([this](const QString& message) { errors << message; });
         form->show();
@@ -30,10 +36,13 @@ protected:
 
     void TearDown() override {
         ErrorReport::setHandler({});
+        delete Form_About;
+        Form_About = nullptr;
         delete form;
+        Form1 = nullptr;
     }
 
-    // A reply line as the port hands it to the driver.
+    // The device's reply line, as the port hands it to the driver.
     void reply(const QByteArray& line) { form->Orbex_D->ReceiveData(line + "\r\n"); }
 
     template <class T> T* control(const char* name) const {

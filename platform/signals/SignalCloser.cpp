@@ -8,6 +8,7 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int) {
     const char byte = 1;
@@ -28,8 +29,8 @@ SignalCloser::SignalCloser(std::function<void()> onSignal_, QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : Signals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 SignalCloser::~SignalCloser() {
@@ -37,8 +38,8 @@ SignalCloser::~SignalCloser() {
         return;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : Signals)
+        ::sigaction(signal, &action, nullptr);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

@@ -5,8 +5,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a call on the event loop, so the program can
-// end the orderly way (closing its main window) instead of dying mid-work.
+// Turns SIGTERM, SIGINT and SIGHUP (its terminal closed) into a call on the
+// event loop, so the program can end the orderly way (closing its main
+// window) instead of dying mid-work.
 // The handler only writes a byte to a pipe; the rest runs on the GUI thread.
 class SignalCloser : public QObject {
     Q_OBJECT

@@ -25,7 +25,7 @@ CommandLine usage(const QString& text) {
 } // namespace
 
 CommandLine readCommandLine(const QStringList& arguments) {
-    QString description = QStringLiteral("Reads and sets an Orbex scan converter over its serial "
+    QString description = QStringLiteral("Reads and sets an ORBEX scan converter over its serial "
                                          "line.\n\nCommands:");
     for (const CommandEntry& c : Commands)
         description += QStringLiteral("\n  ") + QLatin1String(c.synopsis);

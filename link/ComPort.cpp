@@ -67,6 +67,7 @@ void TComPort::Open() {
     }
     const QString path = resolvePortName(m_port);
     auto worker = std::make_unique<TCommThread>(path);
+    m_openErrorCode = worker->isOpen() ? 0 : worker->openErrorCode();
     if (!worker->isOpen())
         throw openFailure(m_port, worker->openError(),
                           openFailureHint(path, worker->openErrorCode()));

@@ -6,6 +6,7 @@
 #include "GlobalHotKey.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
+#include "PortNotice.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
 
@@ -57,6 +58,14 @@ QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devic
     return TForm1::tr("not present");
 }
 
+// The device text with why the chosen port does not open, where it does not
+// say so already.
+QString withProblem(const QString& text, const QString& problem) {
+    if (problem.isEmpty() || text == problem)
+        return text;
+    return text + QStringLiteral(", ") + problem;
+}
+
 // The settings file's first line; nothing when the file is missing,
 // unreadable or empty. A first line longer than the read window cannot name
 // a port, so it is enough to read that much.
@@ -95,7 +104,9 @@ void TForm1::InitMainWindow() {
     // Devices seen for the first time get their COM numbers before a port opens.
     ShowPortDevices();
 
-    if (const std::optional<QString> line = readFirstSettingsLine()) {
+    const std::optional<QString> line = readFirstSettingsLine();
+    new PortNotice(this, !line); // before the first port opens
+    if (line) {
         for (int i = 0; i < int(PortItems.size()); ++i)
             if (*line == QLatin1String(PortItems[i].settingsName)) {
                 selectPort(i);
@@ -186,8 +197,11 @@ void TForm1::ShowPortDevices() {
         map.save();
     for (int i = 0; i < int(PortItems.size()); ++i) {
         const QString caption = COMItems[i]->text().section(QLatin1Char('\t'), 0, 0);
-        COMItems[i]->setText(caption + QLatin1Char('\t') +
-                             deviceText(QLatin1String(PortItems[i].portName), devices));
+        const QString problem =
+            COMItems[i]->isChecked() ? Orbex_D->portKeeper().problemInBrief() : QString();
+        COMItems[i]->setText(
+            caption + QLatin1Char('\t') +
+            withProblem(deviceText(QLatin1String(PortItems[i].portName), devices), problem));
     }
 }
 

@@ -75,6 +75,7 @@ void TComPort::Open() {
     }
     auto worker = network ? std::make_unique<TCommThread>(*net::parseEndpoint(path.toStdString()))
                           : std::make_unique<TCommThread>(path);
+    m_openErrorCode = worker->isOpen() ? 0 : worker->openErrorCode();
     if (!worker->isOpen())
         throw openFailure(m_port, worker->openError(),
                           openFailureHint(path, worker->openErrorCode()));

@@ -41,6 +41,9 @@ public:
     QString Port() const { return m_port; }
     void setPort(const QString& name) { m_port = name; }
     bool Opened() const { return m_opened; }
+    // The errno value of the last Open that failed to open the device; 0 after
+    // one that opened it.
+    int openErrorCode() const { return m_openErrorCode; }
     // The open line went away (hang-up); Open or Close starts afresh.
     bool lineGone() const { return m_vanished; }
     // A network line: Open starts connecting, OnLineReady tells when bytes
@@ -110,6 +113,7 @@ private:
     TReceiveMode m_receiveMode = rmTERM;
     std::unique_ptr<TCommThread> m_worker;
     bool m_opened = false;
+    int m_openErrorCode = 0;
     quint32 m_qSizeIn = 8192;
     quint32 m_qSizeOut = 8192;
     QByteArray m_terminator{"\r\n"};

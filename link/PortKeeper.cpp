@@ -3,6 +3,7 @@
 #include "ComPort.h"
 #include "Errors.h"
 #include "NetworkLine.h"
+#include "PortProblem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -67,6 +68,14 @@ QString PortKeeper::problem() const {
     if (m_port.connecting())
         return tr("Connecting.");
     return tr("The line went away: the adapter was unplugged or the device switched off.");
+}
+
+int PortKeeper::openErrorCode() const {
+    return state() == State::Waiting && !m_openError.isEmpty() ? m_port.openErrorCode() : 0;
+}
+
+QString PortKeeper::problemInBrief() const {
+    return portProblemText(m_path, openErrorCode());
 }
 
 QString PortKeeper::stateText() const {

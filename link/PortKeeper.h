@@ -29,6 +29,12 @@ public:
     QString path() const { return m_path; }
     // Why the port is away: the open error's message, or that the line went away.
     QString problem() const;
+    // The errno value of the failed open the keeper waits after; 0 when it
+    // does not wait, or waits because the line went away.
+    int openErrorCode() const;
+    // The same in a few words: "no permission", "in use by PID 1234
+    // (ModemManager)", "not present"; empty when there is nothing to name.
+    QString problemInBrief() const;
     // For the user: the device path and what the program does about it.
     QString stateText() const;
 

@@ -65,7 +65,7 @@ Values reportedValues(const TOrbex& driver) {
 
 QByteArray write(const Values& values, const QDateTime& when) {
     const quint32 type = at(values, CommandTable::DeviceTypeIndex);
-    QByteArray text = "# Orbex device settings\n";
+    QByteArray text = "# ORBEX device settings\n";
     text += modelLine(type);
     text +=
         "# firmware: " + DeviceText::firmwareVersion(at(values, ParameterIndex::VERUPD)).toUtf8() +

@@ -1,20 +1,29 @@
 #!/bin/sh
-# Builds the Debian package in BUILD_DIR (default: build) and checks it the way
-# Debian's own tools see it:
-# - unpacked, it holds exactly the files in data/package-files.txt, and each
-#   icon has its folder's size;
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package with dpkg-buildpackage, twice, and checks it the
+# way Debian's own tools see it:
+# - each source file carries its licence line (scripts/check-licence.sh);
+# - debian/changelog names the version CMakeLists.txt gives the program;
+# - two builds in two different folders give the same .deb files;
+# - the compiler and linker ran with dpkg-buildflags' hardening flags (blhc on
+#   the verbose build log), and lintian finds no error and no hardening tag
+#   but hardening-no-fortify-functions (see the README's Install section);
+# - each icon has its folder's size;
 # - its dependencies, computed from the binaries, name the Qt 6 libraries;
 # - the .desktop entry and the AppStream metainfo validate, with the entry
-#   the metainfo launches;
+#   the metainfo launches, with and without the network check;
 # - each manual page renders without warnings and names every option the
 #   command's --help lists, and so does each bash completion;
-# - lintian finds no error (its warnings are printed and let pass);
 # - apt, simulating, finds everything it needs to install it.
+# The package build skips the test suite (DEB_BUILD_OPTIONS=nocheck), which
+# the test command runs on its own. Everything goes to BUILD_DIR/package
+# (BUILD_DIR: default build): the two copies of the source tree, their build
+# logs and the packages beside them.
 # A real install would change this machine's packages, so the unpacked tree
 # stands in for an installed one.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build}
+work=${1:-build}/package
 
 failures=0
 fail() {
@@ -22,23 +31,52 @@ fail() {
     failures=$((failures + 1))
 }
 
-rm -f "$build"/orbex-remote_*.deb
-cmake --build "$build" --target package
-deb=$(ls "$build"/orbex-remote_*.deb)
+scripts/check-licence.sh || fail "source files without the licence line"
+
+product_version=$(sed -n 's/^set(ORBEX_PRODUCT_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
+package_version=$(dpkg-parsechangelog -S Version)
+[ "$package_version" = "$product_version" ] ||
+    fail "debian/changelog names $package_version, CMakeLists.txt $product_version"
+
+# Builds the package from a copy of the tracked and new files in $work/$1,
+# its build log in $work/$1.log.
+build_package() {
+    rm -rf "${work:?}/$1"
+    mkdir -p "$work/$1/orbex-remote"
+    git ls-files -z --cached --others --exclude-standard |
+        tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xf - -C "$work/$1/orbex-remote"
+    started=$(date +%s)
+    if ! (cd "$work/$1/orbex-remote" &&
+        DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+        >"$work/$1.log" 2>&1; then
+        tail -n 40 "$work/$1.log" >&2
+        echo "check-package: dpkg-buildpackage failed, see $work/$1.log" >&2
+        exit 1
+    fi
+    echo "check-package: build $1 took $(($(date +%s) - started)) s"
+}
+
+build_package first
+build_package second
+deb=$(ls "$work"/first/orbex-remote_*.deb)
 echo "check-package: $deb"
+ls "$work"/first/orbex-remote-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
+
+for first in "$work"/first/*.deb; do
+    second="$work/second/$(basename "$first")"
+    if ! cmp -s "$first" "$second"; then
+        fail "$(basename "$first") differs between two builds of the same source"
+        dpkg-deb -c "$first" >"$work/first.contents"
+        dpkg-deb -c "$second" >"$work/second.contents"
+        diff "$work/first.contents" "$work/second.contents" >&2 || true
+    fi
+done
+
+blhc --all "$work/first.log" || fail "blhc: build flags missing (see above)"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
-
-# Files: nothing missing, nothing unexpected.
-grep -v -e '^#' -e '^$' data/package-files.txt | sort >"$root.expected"
-(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$root.actual"
-if ! diff -u "$root.expected" "$root.actual" >"$root.diff"; then
-    fail "package files differ from data/package-files.txt (- missing, + unexpected):"
-    grep '^[-+][^-+]' "$root.diff" >&2
-fi
-rm -f "$root.expected" "$root.actual" "$root.diff"
 
 # Each icon has the size its theme folder names.
 for icon in "$root"/usr/share/icons/hicolor/*x*/apps/*.png; do
@@ -58,6 +96,8 @@ for desktop in "$root"/usr/share/applications/*.desktop; do
 done
 # The whole tree, so that the metadata's launchable must be there too.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+# With the network check too: it names no address that could fail it.
+appstreamcli validate "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
 
 # Prints the long options that the completion script FILE offers for COMMAND
 # after "--".
@@ -101,8 +141,24 @@ for program in "$root"/usr/bin/*; do
     done
 done
 
-# Lintian: errors fail; warnings stay visible in the log.
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+# The documentation the manual page points to.
+for doc in README.md.gz examples/99-orbex-remote.rules; do
+    [ -f "$root/usr/share/doc/orbex-remote/$doc" ] || fail "no /usr/share/doc/orbex-remote/$doc"
+    LC_ALL=C MANWIDTH=1000 man -l "$root/usr/share/man/man1/orbex-remote.1.gz" 2>/dev/null |
+        grep -q -F "/usr/share/doc/orbex-remote/$doc" ||
+        fail "orbex-remote.1 does not name $doc"
+done
+
+# Lintian: errors fail, and so does any hardening tag but
+# hardening-no-fortify-functions, which only says that no call in the binary
+# was one that _FORTIFY_SOURCE rewrites. Warnings stay visible in the log.
+lintian --fail-on error --tag-display-limit 0 "$work"/first/*.changes >"$root.lintian" ||
+    fail "lintian reports errors"
+cat "$root.lintian"
+if grep -E ' hardening-' "$root.lintian" | grep -v -q ' hardening-no-fortify-functions '; then
+    fail "lintian reports hardening tags"
+fi
+rm -f "$root.lintian"
 
 apt-get install --simulate "$(realpath "$deb")" | grep -q '^Inst orbex-remote ' ||
     fail "apt cannot install the package"

@@ -4,8 +4,8 @@ set -eu
 
 PACKAGES="cmake g++ make qt6-base-dev qt6-tools-dev libxcb-keysyms1-dev libgtest-dev libgmock-dev
 libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core clang-14 libclang-rt-14-dev
-at-spi2-core python3-pyatspi dbus-x11
-dpkg-dev file desktop-file-utils appstream lintian man-db bash-completion ser2net"
+at-spi2-core python3-pyatspi dbus-x11 ser2net
+dpkg-dev debhelper ninja-build pkgconf blhc file desktop-file-utils appstream lintian man-db bash-completion"
 
 missing=""
 for p in $PACKAGES; do

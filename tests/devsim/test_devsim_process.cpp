@@ -139,6 +139,15 @@ TEST(DevsimProcess, RejectsBadOptions) {
     }
 }
 
+TEST(DevsimProcess, PrintsItsVersionWithoutOpeningALine) {
+    QProcess devsim;
+    devsim.start(DevsimProcess::program(), {"--version"});
+    ASSERT_TRUE(devsim.waitForFinished(10000));
+    EXPECT_EQ(devsim.exitCode(), 0);
+    EXPECT_EQ(devsim.readAllStandardOutput(), "orbex-devsim " ORBEX_PRODUCT_VERSION "\n");
+    EXPECT_TRUE(devsim.readAllStandardError().isEmpty());
+}
+
 TEST(DevsimProcess, Sigusr1TogglesSilence) {
     DevsimProcess devsim;
     ASSERT_TRUE(devsim.start());

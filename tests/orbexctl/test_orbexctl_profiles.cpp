@@ -41,7 +41,7 @@ TEST_F(OrbexctlProfiles, DumpThenRestoreMakesTheSecondDeviceEqualInEveryAdjustme
     const OrbexctlRun dump = runOrbexctl(on(*source, {"dump"}));
     ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
     EXPECT_TRUE(
-        dump.out.startsWith("# Orbex device settings\n# model: Orbex Delta (device type 65)\n"));
+        dump.out.startsWith("# ORBEX device settings\n# model: Orbex Delta (device type 65)\n"));
     EXPECT_EQ(dump.out.count('='), 59);
     for (const QString& setting : changed)
         EXPECT_TRUE(settingLines(dump.out).contains(setting)) << setting.toStdString();

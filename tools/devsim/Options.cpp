@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include "DeviceModels.h"
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -11,18 +13,27 @@ bool readNumber(const QString& text, qint64 min, qint64 max, qint64& value) {
     return ok && value >= min && value <= max;
 }
 
+// The options without a value.
+struct Flag {
+    const char* name;
+    bool Options::*field;
+};
+constexpr Flag flags[] = {{"--help", &Options::help},
+                          {"-h", &Options::help},
+                          {"--version", &Options::version},
+                          {"--pace", &Options::pace}};
+
 } // namespace
 
 std::optional<Options> Options::parse(const QStringList& arguments, QString& error) {
     Options o;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            o.help = true;
-            continue;
-        }
-        if (name == QLatin1String("--pace")) {
-            o.pace = true;
+        const auto flag = std::find_if(std::begin(flags), std::end(flags), [&](const Flag& f) {
+            return name == QLatin1String(f.name);
+        });
+        if (flag != std::end(flags)) {
+            o.*flag->field = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -88,6 +99,7 @@ QString Options::usage() {
         "                       printed as a new line\n"
         "  --unplugged-for MS   how long the line stays away (default 1000)\n"
         "  --help               this text\n"
+        "  --version            print the version and exit\n"
         "\n"
         "SIGUSR1 toggles silence. SIGUSR2 unplugs and plugs back at once.\n"
         "SIGINT or SIGTERM ends the emulator.\n");

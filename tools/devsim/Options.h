@@ -16,6 +16,7 @@ struct Options {
     qint64 replugAfterMs = -1;    // unplug and plug back this long after the start; -1: never
     qint64 unpluggedForMs = 1000; // how long the line stays away when unplugged
     bool help = false;
+    bool version = false;
 
     // Reads the arguments (without the program name). On an error returns
     // nothing and puts the reason in `error`.

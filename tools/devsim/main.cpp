@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(Options::usage()), stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("orbex-devsim %s\n", ORBEX_PRODUCT_VERSION);
+        return 0;
+    }
 
     PseudoTerminal line;
     if (!line.open(error) ||

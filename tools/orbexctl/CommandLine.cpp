@@ -44,7 +44,7 @@ bool takesOption(const CommandEntry& command, const QString& name) {
 }
 
 CommandLine readCommandLine(const QStringList& arguments) {
-    QString description = QStringLiteral("Reads and sets an Orbex scan converter over its serial "
+    QString description = QStringLiteral("Reads and sets an ORBEX scan converter over its serial "
                                          "line.\n\nCommands:");
     for (const CommandEntry& c : Commands)
         description += QStringLiteral("\n  ") + QLatin1String(c.synopsis);

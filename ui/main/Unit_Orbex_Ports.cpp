@@ -8,6 +8,7 @@
 #include "OrbexVersion.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
+#include "PortNotice.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
 #include "TextFile.h"
@@ -60,6 +61,14 @@ QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devic
     return TForm1::tr("not present");
 }
 
+// The device text with why the chosen port does not open, where it does not
+// say so already.
+QString withProblem(const QString& text, const QString& problem) {
+    if (problem.isEmpty() || text == problem)
+        return text;
+    return text + QStringLiteral(", ") + problem;
+}
+
 // The settings file's first line; nothing when the file is missing,
 // unreadable or empty. Read before the signal handling runs: a FIFO in its
 // place must not hold the start.
@@ -98,7 +107,9 @@ void TForm1::InitMainWindow() {
     // Devices seen for the first time get their COM numbers before a port opens.
     ShowPortDevices();
 
-    if (const std::optional<QString> line = readFirstSettingsLine()) {
+    const std::optional<QString> line = readFirstSettingsLine();
+    new PortNotice(this, !line); // before the first port opens
+    if (line) {
         for (int i = 0; i < int(PortItems.size()); ++i)
             if (*line == QLatin1String(PortItems[i].settingsName)) {
                 selectPort(i);
@@ -189,8 +200,11 @@ void TForm1::ShowPortDevices() {
         map.save();
     for (int i = 0; i < int(PortItems.size()); ++i) {
         const QString caption = COMItems[i]->text().section(QLatin1Char('\t'), 0, 0);
-        COMItems[i]->setText(caption + QLatin1Char('\t') +
-                             deviceText(QLatin1String(PortItems[i].portName), devices));
+        const QString problem =
+            COMItems[i]->isChecked() ? Orbex_D->portKeeper().problemInBrief() : QString();
+        COMItems[i]->setText(
+            caption + QLatin1Char('\t') +
+            withProblem(deviceText(QLatin1String(PortItems[i].portName), devices), problem));
     }
 }
 

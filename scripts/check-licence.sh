@@ -1,0 +1,54 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fails when a tracked source file (C++, CMake, shell, Python, the desktop
+# entry, the AppStream metadata, debian/rules) lacks the licence line
+#     SPDX-License-Identifier: GPL-3.0-or-later
+# in its first five lines, and lists those files.
+#
+# With --add, writes the line into each of them instead: as the first line,
+# or the second after a "#!" or "<?xml" line, in the file's comment style.
+set -eu
+cd "$(dirname "$0")/.."
+
+spdx='SPDX-License-Identifier: GPL-3.0-or-later'
+add=false
+case ${1:-} in
+--add) add=true ;;
+"") ;;
+*)
+    echo "usage: $0 [--add]" >&2
+    exit 2
+    ;;
+esac
+
+# Prints the comment line that carries the licence in FILE.
+licence_line() {
+    case $1 in
+    *.cpp | *.h) echo "// $spdx" ;;
+    *.xml) echo "<!-- $spdx -->" ;;
+    *) echo "# $spdx" ;;
+    esac
+}
+
+missing=0
+for file in $(git ls-files -- '*.cpp' '*.h' '*CMakeLists.txt' '*.cmake' '*.sh' '*.py' \
+    '*.desktop' '*.metainfo.xml' 'data/completion/*' debian/rules); do
+    [ -f "$file" ] || continue
+    head -n 5 "$file" | grep -q -F "$spdx" && continue
+    if ! $add; then
+        echo "check-licence: $file has no '$spdx' line" >&2
+        missing=$((missing + 1))
+        continue
+    fi
+    line=$(licence_line "$file")
+    case $(head -n 1 "$file") in
+    '#!'* | '<?xml'*) sed -i "1a $line" "$file" ;;
+    *) sed -i "1i $line" "$file" ;;
+    esac
+    echo "check-licence: added the licence line to $file"
+done
+
+if [ "$missing" -gt 0 ]; then
+    echo "check-licence: $missing file(s) without the licence line; scripts/check-licence.sh --add writes it" >&2
+    exit 1
+fi

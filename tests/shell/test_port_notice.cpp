@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeSerialSystem.h"
+#include "Orbex_d.h"
+#include "PortNotice.h"
+#include "SerialDevices.h"
+#include "SerialPortsDialog.h"
+#include "ShellFixture.h"
+#include "Wait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// A port that exists but cannot be opened: this test holds it with flock, as
+// another program would. (A file with mode 000 stops only users, not root.)
+class HeldPort {
+public:
+    explicit HeldPort(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~HeldPort() { release(); }
+    bool held() const { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+class PortNoticeTest : public ShellFixture {
+protected:
+    QWidget* notice() const { return form->findChild<QWidget*>("PortNotice"); }
+    QString noticeText() const { return form->findChild<QLabel*>("PortNoticeText")->text(); }
+    bool noticeShown() const { return notice() && notice()->isVisible(); }
+    // The COM item's second column, as the menu shows it when opened.
+    QString comColumn(int item) {
+        form->ShowPortDevices();
+        return form->COMItems[item]->text().section('\t', 1);
+    }
+    TForm1& showForm() {
+        createForm().show();
+        return *form;
+    }
+};
+
+TEST_F(PortNoticeTest, ExplainsABusyPortUntilItOpensAndOnlyOnce) {
+    HeldPort com1(ports[0]->slavePath());
+    ASSERT_TRUE(com1.held());
+    showForm();
+
+    ASSERT_TRUE(noticeShown());
+    EXPECT_TRUE(noticeText().contains(ports[0]->slavePath() + " is in use by "))
+        << noticeText().toStdString();
+    EXPECT_TRUE(comColumn(0).contains(QString(", in use by PID %1 (").arg(::getpid())))
+        << comColumn(0).toStdString();
+    // The specified texts stay; nothing blocks.
+    EXPECT_EQ(panelText(2), "Communication : RS-232 ()");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Its button opens the ports dialog.
+    QTest::mouseClick(form->findChild<QPushButton*>("PortNoticeButton"), Qt::LeftButton);
+    auto* dialog = form->findChild<SerialPortsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+
+    // The other program lets go: the port opens at the next retry, the notice goes.
+    com1.release();
+    EXPECT_TRUE(waitFor([&] { return !noticeShown(); }, 20000));
+    EXPECT_EQ(panelText(2), "Communication : RS-232 (com1)");
+    EXPECT_FALSE(comColumn(0).contains("in use"));
+
+    // Busy again on another port: the same reason is not told twice in a run,
+    // but the menu still names it.
+    HeldPort com2(ports[1]->slavePath());
+    ASSERT_TRUE(com2.held());
+    form->COM2Click();
+    EXPECT_EQ(panelText(2), "Communication : RS-232 ()");
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(comColumn(1).contains(", in use by PID ")) << comColumn(1).toStdString();
+}
+
+TEST_F(PortNoticeTest, CanBeClosedAndStaysClosed) {
+    HeldPort com1(ports[0]->slavePath());
+    ASSERT_TRUE(com1.held());
+    showForm();
+    ASSERT_TRUE(noticeShown());
+    QTest::mouseClick(form->findChild<QToolButton*>("PortNoticeClose"), Qt::LeftButton);
+    EXPECT_FALSE(noticeShown());
+    form->COM1Click(); // the same port, busy as before
+    EXPECT_FALSE(noticeShown());
+}
+
+TEST_F(PortNoticeTest, OnFirstStartSaysSoWhenNoSerialDeviceIsThere) {
+    const FakeSerialSystem withUart; // has ttyS0
+    QTemporaryDir empty;
+    const struct {
+        SerialDeviceScanner devices;
+        bool told;
+    } cases[] = {
+        {SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")), true},
+        {SerialDeviceScanner(withUart.sys(), withUart.dev()), false},
+    };
+    for (const auto& c : cases) {
+        setPortPath(1, workDir.filePath("no-such-tty"));
+        form = std::make_unique<TForm1>();
+        form->Timer1->stop();
+        form->Timer2->stop();
+        new PortNotice(form.get(), true, c.devices);
+        form->show();
+        form->COM1Click();
+        ASSERT_EQ(noticeShown(), c.told);
+        EXPECT_EQ(comColumn(0), "not present");
+        if (!c.told)
+            continue;
+        EXPECT_TRUE(noticeText().contains("No serial device was found"));
+        EXPECT_TRUE(noticeText().contains("orbex-devsim"));
+        EXPECT_TRUE(noticeText().contains("Using a real device"));
+        EXPECT_FALSE(form->findChild<QPushButton*>("PortNoticeButton")->isVisible());
+
+        // A port that works takes it away.
+        form->COM2Click();
+        EXPECT_FALSE(noticeShown());
+    }
+}
+
+TEST_F(PortNoticeTest, StaysAwayWhenThePortOpensOrTheProgramWasStartedBefore) {
+    showForm(); // com1 is a working pseudo-terminal
+    EXPECT_FALSE(noticeShown());
+    form.reset();
+
+    QFile settings("Orbex.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("com1\r\n");
+    settings.close();
+    setPortPath(1, workDir.filePath("no-such-tty"));
+    showForm();
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(comColumn(0), "not present");
+}
+
+} // namespace

@@ -5,20 +5,17 @@
 #include "IntegerText.h"
 #include "PortDiagnosis.h"
 #include "PortMap.h"
+#include "PortResolver.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace {
 
 const QByteArray DefaultTerminator("\r\n");
 
 // The hint, when there is one, follows the reason on a line of its own.
-EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
-    QString message = QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason;
-    if (!hint.isEmpty())
-        message += QChar('\r') + hint;
-    return EComError(message);
+EComError openFailure(const QString& name, const QString& reason) {
+    return EComError(QStringLiteral("TCOMPORT : cannot open ") + name + QChar('\r') + reason);
 }
 
 } // namespace
@@ -42,22 +39,26 @@ TComPort::~TComPort() {
 }
 
 QString TComPort::resolvePortName(const QString& name) {
-    static const QRegularExpression comName(
-        QStringLiteral(R"(^(?:\\\\\.\\)?com([1-9][0-9]{0,8})$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = comName.match(name);
-    if (!match.hasMatch())
+    if (!PortResolver::comNumber(name))
         return name;
-    const QString number = match.captured(1);
-    const QByteArray mapped = qgetenv(("ORBEX_COM" + number).toLatin1().constData());
-    if (!mapped.isEmpty())
-        return QString::fromLocal8Bit(mapped);
-    if (const QString path = PortMap::loadDefault().path(number.toInt()); !path.isEmpty())
-        return path;
-    return QStringLiteral("/dev/ttyS") + QString::number(number.toLongLong() - 1);
+    return PortResolver(PortMap::loadDefault()).path(name);
 }
 
 void TComPort::Open() {
+    if (m_opened && !m_vanished)
+        return;
+    const QString path = resolvePortName(m_port);
+    try {
+        OpenPath(path);
+    } catch (const EComError& e) {
+        const QString hint = openFailureHint(path, m_openErrorCode);
+        if (hint.isEmpty())
+            throw;
+        throw EComError(e.message() + QChar('\r') + hint);
+    }
+}
+
+void TComPort::OpenPath(const QString& path) {
     if (m_opened) {
         if (!m_vanished)
             return;
@@ -65,11 +66,10 @@ void TComPort::Open() {
         if (m_opened)
             return; // reopened by OnPortClose
     }
-    const QString path = resolvePortName(m_port);
     auto worker = std::make_unique<TCommThread>(path);
+    m_openErrorCode = worker->openErrorCode();
     if (!worker->isOpen())
-        throw openFailure(m_port, worker->openError(),
-                          openFailureHint(path, worker->openErrorCode()));
+        throw openFailure(m_port, worker->openError());
     const QString failure = worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
     if (!failure.isEmpty())
         throw openFailure(m_port, failure);

@@ -22,9 +22,8 @@ class TCommThread;
 // A worker thread only waits for port events; every read and every callback
 // runs on the thread that owns this object (the GUI thread).
 //
-// Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
-// the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
-// that begins with "/" is a path.
+// Open resolves the port name as PortResolver does, with the map file as it
+// is now; the port keeper resolves once per map change and calls OpenPath.
 class TComPort : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +33,11 @@ public:
     // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure,
     // followed by "\r<hint>" where there is something to do about it.
     void Open();
+    // Opens the device at `path` under the port's name. The message has no
+    // hint: the caller makes one from openErrorCode() when it shows it.
+    void OpenPath(const QString& path);
+    // The errno value of the last failed open; 0 after a good one.
+    int openErrorCode() const { return m_openErrorCode; }
     void Close();
     void Send(const QByteArray& data);
 
@@ -73,7 +77,7 @@ public:
     // oldest bytes beyond it are dropped.
     static constexpr qsizetype MaxUnterminated = 4096;
 
-    // The device path that a port name stands for.
+    // The device path that a port name stands for, by the map file as it is now.
     static QString resolvePortName(const QString& name);
 
 private:
@@ -102,4 +106,5 @@ private:
     QByteArray m_termBuffer;
     bool m_vanished = false;  // the open line has gone away
     quint64 m_generation = 0; // counts opens
+    int m_openErrorCode = 0;
 };

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class PortWatch;
 class QTimer;
 class TComPort;
 
@@ -34,8 +35,12 @@ public:
 
     QString PortName() const { return m_portName; }
     // Closes the port, then opens the named one; on failure PortName reads
-    // empty until the port is there and reopened by itself.
-    void setPortName(const QString& name);
+    // empty until the port is there and reopened by itself. A console tty
+    // is opened only when the user chose it (see PortKeeper).
+    void setPortName(const QString& name, PortKeeper::Choice choice = PortKeeper::Choice::Restored);
+    // Reads the port map again where its file changed; the chosen name then
+    // stands for the device the map gives it now.
+    void reloadPortMap();
     // The chosen port's state: open, or waiting for it.
     const PortKeeper& portKeeper() const { return m_keeper; }
     // The port opened, failed, went away or came back.
@@ -102,7 +107,11 @@ private:
     void acceptReply(int index, const QByteArray& line, quint32 number);
     void typeReply(quint32 number);
     void WatchdogTick();
+    void askDeviceType();
     void portReturned();
+    // The port's folder or the map's changed: the port may be back.
+    void portFolderChanged();
+    void followPort();
     void RestartWatchdog(int interval);
     void raise(const TqmNotifyEvent& event);
 
@@ -111,6 +120,9 @@ private:
     TComPort* m_port;
     QTimer* m_watchdog;
     PortKeeper m_keeper;
+    PortWatch* m_portWatch;
+    QString m_mapFile;
+    QByteArray m_mapStamp; // of the map file as last read
     QString m_portName;
     std::array<quint32, CommandTable::ParameterCount> m_values{};
     QByteArray m_receivedString;

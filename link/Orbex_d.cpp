@@ -53,6 +53,7 @@ TOrbex::TOrbex(QObject* owner)
         if (!m_port->lineGone())
             return;
         m_keeper.releaseGoneLine();
+        forgetDevice(); // gone with its line, not two watchdog periods later
         followPort();
         emit portStateChanged();
     };
@@ -106,13 +107,17 @@ void TOrbex::portReturned() {
     m_portName = m_keeper.name();
     // A line opened afresh: the device is recognised anew, and its first
     // type reply brings the refresh.
+    forgetDevice();
+    followPort();
+    emit portStateChanged();
+}
+
+void TOrbex::forgetDevice() {
     const std::size_t dev = CommandTable::DeviceTypeIndex;
     if (m_values[dev] != 0) {
         m_values[dev] = 0;
         raise(OnDEVchange);
     }
-    followPort();
-    emit portStateChanged();
 }
 
 quint32 TOrbex::value(int index) const {

@@ -109,6 +109,7 @@ private:
     void WatchdogTick();
     void askDeviceType();
     void portReturned();
+    void forgetDevice(); // the device type goes back to 0 (unknown)
     // The port's folder or the map's changed: the port may be back.
     void portFolderChanged();
     void followPort();

@@ -87,6 +87,7 @@ QString Options::usage() {
         "  --unplugged-for MS   how long the line stays away (default 1000)\n"
         "  --help               this text\n"
         "\n"
-        "SIGUSR1 toggles silence. SIGUSR2 unplugs and plugs back at once.\n"
+        "SIGUSR1 toggles silence. SIGUSR2 unplugs the line and plugs it back\n"
+        "after --unplugged-for MS.\n"
         "SIGINT or SIGTERM ends the emulator.\n");
 }

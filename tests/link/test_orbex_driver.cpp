@@ -190,7 +190,9 @@ int descriptorsOn(const QString& path) {
     const QDir fds(QStringLiteral("/proc/self/fd"));
     const QStringList links = fds.entryList(QDir::System | QDir::NoDotAndDotDot);
     return int(std::count_if(links.cbegin(), links.cend(), [&](const QString& fd) {
-        return QFile::symLinkTarget(fds.filePath(fd)) == path;
+        // " (deleted)" follows once the pseudo-terminal is gone.
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        return target == path || target == path + " (deleted)";
     }));
 }
 

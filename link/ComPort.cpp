@@ -6,9 +6,9 @@
 #include "NetworkLine.h"
 #include "PortDiagnosis.h"
 #include "PortMap.h"
+#include "PortResolver.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace {
 
@@ -44,22 +44,26 @@ TComPort::~TComPort() {
 }
 
 QString TComPort::resolvePortName(const QString& name) {
-    static const QRegularExpression comName(
-        QStringLiteral(R"(^(?:\\\\\.\\)?com([1-9][0-9]{0,8})$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = comName.match(name);
-    if (!match.hasMatch())
+    if (!PortResolver::comNumber(name))
         return name;
-    const QString number = match.captured(1);
-    const QByteArray mapped = qgetenv(("ORBEX_COM" + number).toLatin1().constData());
-    if (!mapped.isEmpty())
-        return QString::fromLocal8Bit(mapped);
-    if (const QString path = PortMap::loadDefault().path(number.toInt()); !path.isEmpty())
-        return path;
-    return QStringLiteral("/dev/ttyS") + QString::number(number.toLongLong() - 1);
+    return PortResolver(PortMap::loadDefault()).path(name);
 }
 
 void TComPort::Open() {
+    if (m_opened && !m_vanished)
+        return;
+    const QString path = resolvePortName(m_port);
+    try {
+        OpenPath(path);
+    } catch (const EComError& e) {
+        const QString hint = openFailureHint(path, m_openErrorCode);
+        if (hint.isEmpty())
+            throw;
+        throw EComError(e.message() + QChar('\r') + hint);
+    }
+}
+
+void TComPort::OpenPath(const QString& path) {
     if (m_opened) {
         if (!m_vanished)
             return;
@@ -67,7 +71,6 @@ void TComPort::Open() {
         if (m_opened)
             return; // reopened by OnPortClose
     }
-    const QString path = resolvePortName(m_port);
     const bool network = NetworkLine::isNetworkName(path);
     if (network) {
         if (const QString problem = NetworkLine::nameProblem(path); !problem.isEmpty())
@@ -77,8 +80,7 @@ void TComPort::Open() {
                           : std::make_unique<TCommThread>(path);
     m_openErrorCode = worker->isOpen() ? 0 : worker->openErrorCode();
     if (!worker->isOpen())
-        throw openFailure(m_port, worker->openError(),
-                          openFailureHint(path, worker->openErrorCode()));
+        throw openFailure(m_port, worker->openError());
     const QString failure = worker->SetLineParams(m_baud, m_dataBits, m_parity, m_stopBits);
     if (!failure.isEmpty())
         throw openFailure(m_port, failure);

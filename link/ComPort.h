@@ -26,6 +26,8 @@ class TCommThread;
 // the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
 // that begins with "/" is a path; "tcp://HOST:PORT" and "rfc2217://HOST:PORT"
 // are network lines, connected by the worker after Open returned.
+// Open resolves the port name as PortResolver does, with the map file as it
+// is now; the port keeper resolves once per map change and calls OpenPath.
 class TComPort : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,11 @@ public:
     // Throws EComError("TCOMPORT : cannot open <name>\r<system text>") on failure,
     // followed by "\r<hint>" where there is something to do about it.
     void Open();
+    // Opens the device at `path` under the port's name. The message has no
+    // hint: the caller makes one from openErrorCode() when it shows it.
+    void OpenPath(const QString& path);
+    // The errno value of the last failed open; 0 after a good one.
+    int openErrorCode() const { return m_openErrorCode; }
     void Close();
     void Send(const QByteArray& data);
 
@@ -89,7 +96,7 @@ public:
     // The words every open failure's message begins with.
     static constexpr const char* OpenFailurePrefix = "TCOMPORT : ";
 
-    // The device path that a port name stands for.
+    // The device path that a port name stands for, by the map file as it is now.
     static QString resolvePortName(const QString& name);
 
 private:
@@ -123,4 +130,5 @@ private:
     bool m_ready = false; // bytes can go out
     QString m_lineProblem;
     quint64 m_generation = 0; // counts opens
+    int m_openErrorCode = 0;
 };

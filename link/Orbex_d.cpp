@@ -4,10 +4,14 @@
 #include "DeviceModels.h"
 #include "Errors.h"
 #include "IntegerText.h"
+#include "PortMap.h"
+#include "PortWatch.h"
 
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,12 +31,26 @@ std::optional<quint32> replyNumber(const QByteArray& text) {
     return static_cast<quint32>(scanned->magnitude);
 }
 
+// What tells a rewritten file: its inode (a save renames a new file into
+// place), size and modification time; empty when it is missing.
+QByteArray fileStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(qint64(st.st_size)) +
+           ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
     : QObject(owner), m_port(std::make_unique<TComPort>(this)),
       m_watchdog(std::make_unique<QTimer>(this)), m_reconnect(std::make_unique<QTimer>(this)),
-      m_watchdogPeriod(watchdogPeriod), m_reconnectDelayMs(FirstReconnectMs), m_keeper(*m_port) {
+      m_watchdogPeriod(watchdogPeriod), m_reconnectDelayMs(FirstReconnectMs), m_keeper(*m_port),
+      m_portWatch(std::make_unique<PortWatch>(this)), m_mapFile(PortMap::defaultFilePath()) {
+    m_keeper.setMap(PortMap(m_mapFile)); // a missing file is an empty map
+    reloadPortMap();
     m_port->setReceiveMode(rmRAW);
     m_port->ReceiveCallBack = [this](const QByteArray& data) { ReceiveData(data); };
     // A coarse timer may fire 5 % early or late; the loss of a device is
@@ -41,6 +59,9 @@ TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
     m_port->OnError = [this](QObject*) {
         if (!m_port->lineGone())
             return;
+        m_keeper.releaseGoneLine();
+        forgetDevice(); // gone with its line, not two watchdog periods later
+        followPort();
         if (m_port->isNetwork())
             scheduleReconnect();
         emit portStateChanged();
@@ -55,28 +76,62 @@ TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
     });
     connect(m_watchdog.get(), &QTimer::timeout, this,
             [this] { ErrorReport::guarded([this] { WatchdogTick(); }); });
+    connect(m_portWatch.get(), &PortWatch::changed, this,
+            [this] { ErrorReport::guarded([this] { portFolderChanged(); }); });
     RestartWatchdog(std::chrono::milliseconds(1));
 }
 
 TOrbex::~TOrbex() = default;
 
-void TOrbex::setPortName(const QString& name) {
-    // The caller learns of a failure from the empty PortName; the watchdog's
-    // ticks retry the port.
-    m_portName = m_keeper.choose(name) ? name : QString();
+void TOrbex::setPortName(const QString& name, PortKeeper::Choice choice) {
+    // The caller learns of a failure from the empty PortName; the port's
+    // return and the watchdog's ticks retry it.
+    m_portName = m_keeper.choose(name, choice) ? name : QString();
+    followPort();
     emit portStateChanged();
+}
+
+void TOrbex::reloadPortMap() {
+    const QByteArray stamp = fileStamp(m_mapFile);
+    if (stamp == m_mapStamp)
+        return;
+    m_mapStamp = stamp;
+    PortMap map(m_mapFile);
+    map.load();
+    if (!m_keeper.setMap(map))
+        return;
+    m_portName = m_keeper.state() == PortKeeper::State::Open ? m_keeper.name() : QString();
+    followPort();
+    emit portStateChanged();
+}
+
+void TOrbex::followPort() {
+    m_portWatch->follow({m_keeper.path(), m_mapFile});
+}
+
+void TOrbex::portFolderChanged() {
+    reloadPortMap();
+    if (m_keeper.retry()) {
+        portReturned();
+        askDeviceType();
+    }
 }
 
 void TOrbex::portReturned() {
     m_portName = m_keeper.name();
     // A line opened afresh: the device is recognised anew, and its first
     // type reply brings the refresh.
+    forgetDevice();
+    followPort();
+    emit portStateChanged();
+}
+
+void TOrbex::forgetDevice() {
     const std::size_t dev = CommandTable::DeviceTypeIndex;
     if (m_values[dev] != 0) {
         m_values[dev] = 0;
         raise(OnDEVchange);
     }
-    emit portStateChanged();
 }
 
 void TOrbex::lineReady() {
@@ -196,6 +251,10 @@ void TOrbex::typeReply(quint32 number) {
 void TOrbex::WatchdogTick() {
     if (m_keeper.retry())
         portReturned();
+    askDeviceType();
+}
+
+void TOrbex::askDeviceType() {
     const std::size_t dev = CommandTable::DeviceTypeIndex;
     if (!m_deviceAnswered && m_values[dev] != 0) {
         m_values[dev] = 0;

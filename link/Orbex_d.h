@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class PortWatch;
 class QTimer;
 class TComPort;
 
@@ -40,8 +41,12 @@ public:
 
     QString PortName() const { return m_portName; }
     // Closes the port, then opens the named one; on failure PortName reads
-    // empty until the port is there and reopened by itself.
-    void setPortName(const QString& name);
+    // empty until the port is there and reopened by itself. A console tty
+    // is opened only when the user chose it (see PortKeeper).
+    void setPortName(const QString& name, PortKeeper::Choice choice = PortKeeper::Choice::Restored);
+    // Reads the port map again where its file changed; the chosen name then
+    // stands for the device the map gives it now.
+    void reloadPortMap();
     // The chosen port's state: open, or waiting for it.
     const PortKeeper& portKeeper() const { return m_keeper; }
     // The port opened, failed, went away or came back.
@@ -110,9 +115,14 @@ private:
     void acceptReply(int index, const QByteArray& line, quint32 number);
     void typeReply(quint32 number);
     void WatchdogTick();
+    void askDeviceType();
     void portReturned();
     void lineReady();
     void scheduleReconnect();
+    void forgetDevice(); // the device type goes back to 0 (unknown)
+    // The port's folder or the map's changed: the port may be back.
+    void portFolderChanged();
+    void followPort();
     void RestartWatchdog(std::chrono::milliseconds interval);
     void raise(const TqmNotifyEvent& event);
 
@@ -126,6 +136,9 @@ private:
     std::chrono::milliseconds m_watchdogPeriod;
     int m_reconnectDelayMs;
     PortKeeper m_keeper;
+    std::unique_ptr<PortWatch> m_portWatch;
+    QString m_mapFile;
+    QByteArray m_mapStamp; // of the map file as last read
     QString m_portName;
     std::array<quint32, CommandTable::ParameterCount> m_values{};
     QByteArray m_receivedString;

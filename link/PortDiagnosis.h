@@ -9,17 +9,20 @@ struct PortHolder {
     QString name; // as /proc/PID/comm gives it
 };
 
-// The processes that hold the device open, found through /proc; only those
-// whose descriptors this process may see.
+// The processes that hold the device open, found through /proc: the owner of
+// its lock in /proc/locks first, then those whose descriptors this process
+// may see.
 QList<PortHolder> portHolders(const QString& devicePath,
                               const QString& procRoot = QStringLiteral("/proc"));
 
 // What went wrong opening `devicePath` with the errno value `error`, and what
 // helps: the group to join on a permission error, the process holding a busy
-// port, the adapter to plug in when the device is missing. Empty for other
-// errors.
-QString openFailureHint(const QString& devicePath, int error);
+// port (or the prober that probably does), the adapter to plug in when the
+// device is missing, the missing UART behind a placeholder. Empty for other
+// errors. A busy port costs a walk through `procRoot`: make the hint when it
+// is shown.
+QString openFailureHint(const QString& devicePath, int error,
+                        const QString& procRoot = QStringLiteral("/proc"));
 
-// The last sentence of the hint for a missing device: the window's promise to
-// connect once it is there. A tool that does not wait leaves it out.
-QString reconnectNote();
+// True for the errors of a device that is not there (yet).
+bool isAbsenceError(int error);

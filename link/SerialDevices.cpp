@@ -56,7 +56,23 @@ QString SerialDeviceInfo::description() const {
         what = name().startsWith(QLatin1String("ttyS"))
                    ? QCoreApplication::translate("SerialDeviceInfo", "On-board serial port")
                    : QCoreApplication::translate("SerialDeviceInfo", "Serial port");
-    return QStringLiteral("%1 (%2)").arg(what, name());
+    const QString text = QStringLiteral("%1 (%2)").arg(what, name());
+    if (!console)
+        return text;
+    return text + QStringLiteral(", ") +
+           QCoreApplication::translate("SerialDeviceInfo", "system console");
+}
+
+QString SerialDeviceInfo::driverText() const {
+    // The on-board UART's tty hangs off the serial core's "port" device.
+    if (driver == QLatin1String("port") || driver == QLatin1String("serial8250"))
+        return QCoreApplication::translate("SerialDeviceInfo", "on-board serial port");
+    return driver;
+}
+
+QList<SerialDeviceInfo> withoutConsoles(QList<SerialDeviceInfo> devices) {
+    devices.removeIf([](const SerialDeviceInfo& device) { return device.console; });
+    return devices;
 }
 
 std::optional<int> SerialDeviceInfo::onBoardComNumber() const {
@@ -66,12 +82,38 @@ std::optional<int> SerialDeviceInfo::onBoardComNumber() const {
     return int(number) + 1;
 }
 
-SerialDeviceScanner::SerialDeviceScanner(QString sysRoot, QString devRoot)
-    : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)) {}
+ConsoleTtys::ConsoleTtys(QString sysRoot, QString procRoot)
+    : m_sysRoot(std::move(sysRoot)), m_procRoot(std::move(procRoot)) {}
+
+QStringList ConsoleTtys::names() const {
+    // "tty0 ttyS0" in sysfs; in /proc/consoles the name begins each line.
+    QStringList names = readAttribute(m_sysRoot + QStringLiteral("/class/tty/console/active"))
+                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QFile consoles(m_procRoot + QStringLiteral("/consoles"));
+    if (consoles.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : consoles.read(64 * AttributeLimit).split('\n'))
+            if (const QByteArray name = line.simplified().split(' ').first(); !name.isEmpty())
+                names.append(QString::fromUtf8(name));
+    names.removeDuplicates();
+    return names;
+}
+
+bool ConsoleTtys::holds(const QString& devicePath) const {
+    const QString canonical = QFileInfo(devicePath).canonicalFilePath();
+    const QString name = QFileInfo(canonical.isEmpty() ? devicePath : canonical).fileName();
+    return names().contains(name);
+}
+
+SerialDeviceScanner::SerialDeviceScanner(QString sysRoot, QString devRoot, QString procRoot)
+    : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
+      m_procRoot(procRoot.isEmpty()
+                     ? QDir(QFileInfo(m_sysRoot).path()).filePath(QStringLiteral("proc"))
+                     : std::move(procRoot)) {}
 
 QList<SerialDeviceInfo> SerialDeviceScanner::scan() const {
     const QDir ttys(m_sysRoot + QStringLiteral("/class/tty"));
     const QHash<QString, QString> byId = byIdLinks(m_devRoot);
+    const QStringList consoleNames = consoles().names();
     QList<SerialDeviceInfo> devices;
     // Every entry: a name beginning with "." is hidden to Qt, not to the kernel.
     for (const QString& name :
@@ -80,6 +122,7 @@ QList<SerialDeviceInfo> SerialDeviceScanner::scan() const {
         if (!device)
             continue;
         device->byIdPath = byId.value(QFileInfo(device->path).canonicalFilePath());
+        device->console = consoleNames.contains(name);
         devices.append(*device);
     }
     std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {

@@ -86,12 +86,14 @@ SerialLine::~SerialLine() {
     close();
 }
 
-SerialLine::SerialLine(SerialLine&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+SerialLine::SerialLine(SerialLine&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_saved(other.m_saved) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_saved = other.m_saved;
     }
     return *this;
 }
@@ -99,6 +101,9 @@ SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
 void SerialLine::close() {
     if (m_fd < 0)
         return;
+    // Another program (or the kernel console) finds the line as it was; a
+    // line that went away takes nothing.
+    ::tcsetattr(m_fd, TCSANOW, &m_saved);
     // The exclusive mark belongs to the terminal, not to this descriptor:
     // clear it, or the next open fails while anyone else keeps the line open.
     ::ioctl(m_fd, TIOCNXCL);
@@ -125,7 +130,7 @@ SerialLine SerialLine::openExclusive(const std::string& path, int& error) {
         ::close(fd);
         return {};
     }
-    return SerialLine(fd);
+    return SerialLine(fd, tio);
 }
 
 std::string SerialLine::configure(const LineSettings& settings) const {

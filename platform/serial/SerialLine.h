@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace serial {
 
@@ -40,7 +41,8 @@ struct LineCounters {
 
 // One open serial line (a real port or a pseudo-terminal slave), owned
 // exclusively: the descriptor is locked with flock (which also stops root and
-// other processes) and marked TIOCEXCL. Move-only; closing releases both.
+// other processes) and marked TIOCEXCL. Move-only; closing releases both and
+// puts back the terminal settings found at the open, as serial terminals do.
 class SerialLine {
 public:
     SerialLine() = default;
@@ -79,10 +81,11 @@ public:
     int waitModemChange() const;
 
 private:
-    explicit SerialLine(int fd) : m_fd(fd) {}
+    SerialLine(int fd, const termios& saved) : m_fd(fd), m_saved(saved) {}
     void close();
 
     int m_fd = -1;
+    termios m_saved{}; // the settings at the open
 };
 
 // The termios speed constant for a baud rate, if the rate is one of the

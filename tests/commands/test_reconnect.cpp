@@ -51,6 +51,13 @@ TEST(Reconnect, TheDeviceIsConnectedAgainAfterTheAdapterCameBackAndTheWaitIsIdle
             connection << state;
         return state;
     };
+    // Every change is seen, however short: the port may be back within
+    // milliseconds, and the window is "not connected" only until the first reply.
+    const TqmNotifyEvent windowHandler = form.Orbex_D->OnDEVchange;
+    form.Orbex_D->OnDEVchange = [&](QObject* sender, int tag) {
+        windowHandler(sender, tag);
+        watch();
+    };
     EXPECT_TRUE(waitFor([&] { return watch() == "connected"; }, 10000));
 
     // Unplugged: the port waits.

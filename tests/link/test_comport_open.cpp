@@ -78,7 +78,8 @@ TEST_F(Open, AMissingPortFailsWithTheNameTheSystemTextAndWhatToDo) {
     EXPECT_EQ(lines[1], "No such file or directory");
     EXPECT_TRUE(
         lines[2].startsWith("/nonexistent/ttyX is not there: the adapter is not plugged in"));
-    EXPECT_TRUE(lines[2].contains("connects as soon as it is there")) << lines[2].toStdString();
+    // Only the port keeper, which waits for the port, may promise to connect.
+    EXPECT_FALSE(lines[2].contains("as soon as")) << lines[2].toStdString();
     EXPECT_FALSE(port.Opened());
 }
 
@@ -280,6 +281,30 @@ TEST_F(Open, AnUnsupportedLineSettingIsAnError) {
     EXPECT_THROW(port.setBaud(7), EComError);
     EXPECT_EQ(lineSpeed(pty), speed_t(B9600)); // the line keeps its rate
     EXPECT_TRUE(port.Opened());
+}
+
+// A terminal in cooked mode at 38400, as a shell or another terminal program
+// leaves it, is found that way again after the port was used raw at 9600.
+TEST_F(Open, CloseGivesTheLineBackItsSettingsFromTheOpen) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_oflag |= OPOST;
+    ::cfsetspeed(&before, B38400);
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+
+    port.Open();
+    EXPECT_EQ(lineSpeed(pty), speed_t(B9600));
+    port.Close();
+
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &after), 0);
+    EXPECT_EQ(::cfgetospeed(&after), speed_t(B38400));
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
 }
 
 } // namespace

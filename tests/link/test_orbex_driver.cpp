@@ -4,8 +4,10 @@
 #include "Pty.h"
 #include "Wait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -184,6 +186,34 @@ protected:
     Pty pty;
     TOrbex driver;
 };
+
+// This process's descriptors on the file.
+int descriptorsOn(const QString& path) {
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QStringList links = fds.entryList(QDir::System | QDir::NoDotAndDotDot);
+    return int(std::count_if(links.cbegin(), links.cend(), [&](const QString& fd) {
+        // " (deleted)" follows once the pseudo-terminal is gone.
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        return target == path || target == path + " (deleted)";
+    }));
+}
+
+// A hung-up line is let go before anyone hears of it, not at the next watchdog
+// tick: a USB adapter replugged meanwhile gets its old name back.
+TEST_F(DriverOnLine, LetsGoOfAHungUpLineAsSoonAsTheHangUpIsSeen) {
+    const int open = descriptorsOn(pty.slavePath());
+    int told = 0;
+    int heldWhenTold = -1;
+    QObject context;
+    QObject::connect(&driver, &TOrbex::portStateChanged, &context, [&] {
+        if (told++ == 0)
+            heldWhenTold = descriptorsOn(pty.slavePath());
+    });
+    pty.closeMaster();
+    ASSERT_TRUE(waitFor([&] { return told > 0; }));
+    EXPECT_EQ(heldWhenTold, open - 1); // only the test's own descriptor is left
+    EXPECT_EQ(driver.portKeeper().state(), PortKeeper::State::Waiting);
+}
 
 TEST_F(DriverOnLine, HandlersThatWritePropertiesSendAtOnce) {
     QList<quint32> seen;

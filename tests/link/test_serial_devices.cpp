@@ -93,6 +93,39 @@ QStringList numbers(const PortMap& map, const QString& root) {
     return list;
 }
 
+// console=ttyS0 on the kernel's command line, and a second console that only
+// /proc/consoles names: both are marked and get no COM number by themselves.
+TEST(ConsoleTtys, AreMarkedAndGetNoNumberByThemselves) {
+    FakeSerialSystem system;
+    system.setConsoles("tty0 ttyS0", "ttyS2                -W- (E  p  )    4:66\n"
+                                     "tty0                 -WU (EC p  )    4:1");
+    const ConsoleTtys consoles(system.sys(), system.proc());
+    EXPECT_EQ(consoles.names(), (QStringList{"tty0", "ttyS0", "ttyS2"}));
+    EXPECT_TRUE(consoles.holds(system.dev() + "/ttyS0"));
+    EXPECT_FALSE(consoles.holds(system.dev() + "/ttyUSB0"));
+
+    QStringList marked;
+    for (const SerialDeviceInfo& device : system.scan())
+        if (device.console)
+            marked << device.description();
+    EXPECT_EQ(marked, (QStringList{"On-board serial port (ttyS0), system console",
+                                   "On-board serial port (ttyS2), system console"}));
+
+    PortMap map(system.root() + "/ports.ini");
+    map.assignNewDevices(withoutConsoles(system.scan()));
+    // com1 goes to the first other device, as if there were no UART at ttyS0.
+    EXPECT_EQ(map.path(1), system.dev() + "/serial/by-id/usb-Arduino_Uno_7563-if00");
+    EXPECT_EQ(map.path(2), system.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00");
+    EXPECT_EQ(map.path(3), QString());
+}
+
+TEST(ConsoleTtys, NoneWhereNeitherSourceIsThere) {
+    FakeSerialSystem system;
+    EXPECT_TRUE(ConsoleTtys(system.sys(), system.proc()).names().isEmpty());
+    for (const SerialDeviceInfo& device : system.scan())
+        EXPECT_FALSE(device.console) << device.name().toStdString();
+}
+
 TEST(PortMap, GivesFirstSeenDevicesTheLowestFreeNumberAndKeepsThemAcrossRestarts) {
     FakeSerialSystem system;
     const QString file = system.root() + "/config/orbex-remote/ports.ini";

@@ -290,6 +290,7 @@ TEST_P(StatusPanelText, IsShortenedInTheMiddleWithTheWholeTextAsTooltip) {
     const PanelText c = GetParam();
     for (int index : {2, 4}) {
         auto* panel = static_cast<ElidedLabel*>(form->StatusPanels.at(index));
+        panel->setToolTip(QString()); // none of the owner's: the whole text is the tooltip
         panel->setText(c.text);
         EXPECT_EQ(panel->text(), c.text);
         const QString shown = panel->shownText();

@@ -1,11 +1,14 @@
 #include "FakeSerialSystem.h"
+#include "Orbex_d.h"
 #include "PortMap.h"
 #include "SerialPortsDialog.h"
 #include "Wait.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -121,6 +124,47 @@ TEST_F(PortsDialog, TabReachesTheComChoosers) {
         reached << QApplication::focusWidget();
     }
     EXPECT_TRUE(reached.contains(comBox(0)));
+}
+
+// console=ttyS0: marked, left without a number (com1 goes to the next
+// device), and where ORBEX_COM7 points at a device its row says so.
+TEST_F(PortsDialog, MarksTheConsoleAndShowsWhatTheEnvironmentGives) {
+    system.setConsoles("ttyS0", "ttyS0                -W- (EC p a)    4:64");
+    qputenv("ORBEX_COM7", (system.dev() + "/ttyACM0").toLocal8Bit());
+    dialog = std::make_unique<SerialPortsDialog>(
+        nullptr, SerialDeviceScanner(system.sys(), system.dev()), system.root() + "/fresh.ini");
+    qunsetenv("ORBEX_COM7");
+    EXPECT_EQ(rows(),
+              (QStringList{"com1 Uno (ttyACM0); com7 by ORBEX_COM7",
+                           "none On-board serial port (ttyS0), system console",
+                           "com3 On-board serial port (ttyS2)", "com2 FT232R USB UART (ttyUSB0)"}));
+    const int onBoard = rowOf("On-board serial port (ttyS2)");
+    EXPECT_EQ(dialog->table()->item(onBoard, SerialPortsDialog::Driver)->text(),
+              "on-board serial port");
+}
+
+// The top line tells the chosen port's state by the map as it is now.
+TEST_F(PortsDialog, TheStateLineFollowsTheMapAtOnce) {
+    QTemporaryDir config;
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    PortMap map(PortMap::defaultFilePath());
+    map.assign(6, "/dev/serial/by-id/usb-old-adapter");
+    ASSERT_TRUE(map.save());
+    TOrbex driver;
+    driver.setPortName("com6");
+    dialog = std::make_unique<SerialPortsDialog>(
+        &driver, SerialDeviceScanner(system.sys(), system.dev()), PortMap::defaultFilePath());
+    auto* state = dialog->findChild<QLabel*>("PortState");
+    EXPECT_TRUE(state->text().startsWith("com6 is /dev/serial/by-id/usb-old-adapter."))
+        << state->text().toStdString();
+
+    pressOnRow("FT232R USB UART (ttyUSB0)", Qt::Key_Down); // com5
+    pressOnRow("FT232R USB UART (ttyUSB0)", Qt::Key_Down); // com6, taken from the old adapter
+    const QString byId = system.dev() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00";
+    EXPECT_TRUE(state->text().startsWith("com6 is " + byId + ".")) << state->text().toStdString();
+    dialog.reset();
+    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 } // namespace

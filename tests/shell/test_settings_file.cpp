@@ -1,13 +1,17 @@
 // "Orbex.ini" and the choice of port: what startup selects, what closing
 // writes, and what the caption, the check marks and status panel 2 show.
+#include "ElidedLabel.h"
 #include "LockedDirectory.h"
 #include "Orbex_d.h"
 #include "ShellFixture.h"
+#include "Wait.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
+#include <QToolTip>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -273,6 +277,24 @@ TEST_F(ShellFixture, PanelTwoTellsThePortStateInItsTooltip) {
     f.COMItems[0]->trigger();
     EXPECT_EQ(f.StatusPanels[2]->toolTip(),
               "Communication : RS-232 (com1)\ncom1 is " + ports[0]->slavePath() + ".");
+}
+
+// The panel's text fits, and still its tooltip (the port's state) shows when
+// the pointer rests on it.
+TEST_F(ShellFixture, PanelTwoShowsThePortStateWhenThePointerRestsOnIt) {
+    setPortPath(3, workDir.filePath("ttyUSB0"));
+    TForm1& f = createForm();
+    f.COMItems[2]->trigger();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* panel = static_cast<ElidedLabel*>(f.StatusPanels[2]);
+    ASSERT_FALSE(panel->isElided());
+    QTest::mouseMove(panel, QPoint(5, 5));
+    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 10000));
+    EXPECT_TRUE(QToolTip::text().contains("Waiting for the port"))
+        << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains("not plugged in")) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -51,6 +51,15 @@ public:
         mkdir("dev/serial/by-id");
         QFile::link("../../" + tty, m_dir.filePath("dev/serial/by-id/" + byId));
     }
+    // The kernel's console on these ttys, as sysfs and /proc/consoles tell it.
+    void setConsoles(const QByteArray& sysActive, const QByteArray& procConsoles) {
+        mkdir("sys/class/tty/console");
+        write("sys/class/tty/console/active", sysActive);
+        mkdir("proc");
+        write("proc/consoles", procConsoles);
+    }
+    QString proc() const { return m_dir.filePath("proc"); }
+
     void unplug(const QString& tty) {
         QDir(m_dir.filePath("sys/class/tty/" + tty)).removeRecursively();
         for (const QFileInfo& link :

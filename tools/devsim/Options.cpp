@@ -101,6 +101,7 @@ QString Options::usage() {
         "  --help               this text\n"
         "  --version            print the version and exit\n"
         "\n"
-        "SIGUSR1 toggles silence. SIGUSR2 unplugs and plugs back at once.\n"
+        "SIGUSR1 toggles silence. SIGUSR2 unplugs the line and plugs it back\n"
+        "after --unplugged-for MS.\n"
         "SIGINT or SIGTERM ends the emulator.\n");
 }

@@ -13,7 +13,7 @@ class PseudoTerminal;
 // The emulator's main loop: reads the host's bytes from the pseudo-terminal,
 // lets the device answer, and sends the answer (paced, with noise, or not at
 // all while silent). Runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 toggles
-// silence, SIGUSR2 unplugs the line and plugs it back.
+// silence, SIGUSR2 unplugs the line and plugs it back after --unplugged-for.
 class Session {
 public:
     Session(const Options& options, PseudoTerminal& line);

@@ -3,7 +3,6 @@
 
 #include "ComPort.h"
 #include "NameValue.h"
-#include "PortDiagnosis.h"
 
 #include <cstdio>
 
@@ -17,7 +16,6 @@ QString portProblemText(const QString& message) {
     QString text = message;
     if (text.startsWith(QLatin1String(TComPort::OpenFailurePrefix)))
         text.remove(0, qsizetype(qstrlen(TComPort::OpenFailurePrefix)));
-    text.remove(QLatin1Char(' ') + reconnectNote());
     // The message's line breaks become ": ", its words stay.
     text.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
     text.replace(QLatin1Char('\r'), QStringLiteral(": "));

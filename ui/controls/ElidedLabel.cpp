@@ -14,8 +14,14 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 bool ElidedLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip)
+    if (event->type() == QEvent::ToolTipChange && !m_settingToolTip)
+        m_ownToolTip = false; // the owner's
+    if (event->type() == QEvent::ToolTip && (m_ownToolTip || toolTip().isEmpty())) {
+        m_settingToolTip = true;
         setToolTip(isElided() ? text() : QString());
+        m_settingToolTip = false;
+        m_ownToolTip = true;
+    }
     return QLabel::event(event);
 }
 

@@ -4,7 +4,8 @@
 
 // A label of fixed width whose text keeps its full value (text()) but is shown
 // shortened in the middle when it does not fit; the whole text is then the
-// label's tooltip. A fixed panel never grows or cuts off a text's end.
+// label's tooltip, unless the owner set a tooltip of its own, which always
+// shows. A fixed panel never grows or cuts off a text's end.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -20,4 +21,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_ownToolTip = false; // the tooltip is the whole text, set here
+    bool m_settingToolTip = false;
 };

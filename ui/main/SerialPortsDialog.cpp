@@ -2,6 +2,7 @@
 
 #include "Orbex_d.h"
 #include "PortDiagnosis.h"
+#include "PortResolver.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,6 +17,23 @@
 
 namespace {
 constexpr int SettleMs = 300;
+
+// The device, and the COM number that $ORBEX_COMN gives it over the map.
+QString deviceText(const QString& path, const SerialDeviceInfo* device) {
+    QString text = device ? device->description() : SerialPortsDialog::tr("not present");
+    for (int number = 1; number <= PortMap::PortCount; ++number) {
+        const QString forced = PortResolver::environmentPath(number);
+        const bool here =
+            device ? device->matches(forced) || (QFileInfo(forced).canonicalFilePath() ==
+                                                     QFileInfo(device->path).canonicalFilePath() &&
+                                                 QFileInfo::exists(forced))
+                   : forced == path;
+        if (!forced.isEmpty() && here)
+            text +=
+                QStringLiteral("; ") + SerialPortsDialog::tr("com%1 by ORBEX_COM%1").arg(number);
+    }
+    return text;
+}
 
 QString heldBy(const QString& path) {
     QStringList names;
@@ -81,8 +99,8 @@ void SerialPortsDialog::refresh() {
     PortMap map(m_mapFile);
     map.load();
     const QList<SerialDeviceInfo> devices = m_scanner.scan();
-    if (map.assignNewDevices(devices))
-        map.save();
+    if (map.assignNewDevices(withoutConsoles(devices)) && map.save() && m_driver)
+        m_driver->reloadPortMap();
     m_table->setRowCount(0);
     for (const SerialDeviceInfo& device : devices)
         addRow(device.stablePath(), &device, map.numberOf(device));
@@ -114,10 +132,10 @@ void SerialPortsDialog::addRow(const QString& path, const SerialDeviceInfo* devi
                               ? device->vendorId + QLatin1Char(':') + device->productId
                               : QString();
     const QStringList texts = {{},
-                               device ? device->description() : tr("not present"),
+                               deviceText(path, device),
                                device ? device->path : path,
                                device ? device->byIdPath : QString(),
-                               device ? device->driver : QString(),
+                               device ? device->driverText() : QString(),
                                usbId,
                                device ? device->manufacturer : QString(),
                                device ? device->product : QString(),
@@ -136,6 +154,8 @@ void SerialPortsDialog::renumber(const QString& path, int number) {
     else
         map.ignore(path);
     map.save();
+    if (m_driver)
+        m_driver->reloadPortMap(); // the state line follows at once
     emit mapChanged();
     // Later, not from inside the combo box's own signal: the rows are rebuilt.
     QTimer::singleShot(0, this, &SerialPortsDialog::refresh);

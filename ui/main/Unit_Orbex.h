@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceModels.h"
+#include "PortKeeper.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -62,7 +63,8 @@ public:
     void COM8Click();
     void COM9Click();
     void COM10Click();
-    void selectPort(int item); // 0 = COM1 .. 9 = COM10
+    // 0 = COM1 .. 9 = COM10; a console tty opens only when the user chose it.
+    void selectPort(int item, PortKeeper::Choice choice = PortKeeper::Choice::Restored);
     void ShowPortStatus();
     // Real serial devices: the "Serial ports..." item, the device beside each
     // COM item, the port's state in panel 2's tooltip.

@@ -46,8 +46,7 @@ constexpr std::array<PortItem, 10> PortItems = {{
 
 // What a port name stands for, for the COM menu's second column: the device
 // found there, a network line, a path set by hand, or "not present".
-QString deviceText(const QString& portName, const QList<SerialDeviceInfo>& devices) {
-    const QString path = TComPort::resolvePortName(portName);
+QString deviceText(const QString& path, const QList<SerialDeviceInfo>& devices) {
     if (NetworkLine::isNetworkName(path))
         return NetworkLine::description(path);
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -116,7 +115,7 @@ void TForm1::InitMainWindow() {
                 break;
             }
     } else {
-        COM1Click();
+        selectPort(0);
     }
 
     DebugHotKey = new GlobalHotKey(this);
@@ -135,8 +134,8 @@ void TForm1::InitMainWindow() {
     UpdateToolHints();
 }
 
-void TForm1::selectPort(int item) {
-    Orbex_D->setPortName(QLatin1String(PortItems[item].portName));
+void TForm1::selectPort(int item, PortKeeper::Choice choice) {
+    Orbex_D->setPortName(QLatin1String(PortItems[item].portName), choice);
     COMItems[item]->setChecked(true);
     setWindowTitle(
         tr("Veltrane remote control.  Port: %1").arg(QLatin1String(PortItems[item].settingsName)));
@@ -144,34 +143,34 @@ void TForm1::selectPort(int item) {
 }
 
 void TForm1::COM1Click() {
-    selectPort(0);
+    selectPort(0, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM2Click() {
-    selectPort(1);
+    selectPort(1, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM3Click() {
-    selectPort(2);
+    selectPort(2, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM4Click() {
-    selectPort(3);
+    selectPort(3, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM5Click() {
-    selectPort(4);
+    selectPort(4, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM6Click() {
-    selectPort(5);
+    selectPort(5, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM7Click() {
-    selectPort(6);
+    selectPort(6, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM8Click() {
-    selectPort(7);
+    selectPort(7, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM9Click() {
-    selectPort(8);
+    selectPort(8, PortKeeper::Choice::ByUser);
 }
 void TForm1::COM10Click() {
-    selectPort(9);
+    selectPort(9, PortKeeper::Choice::ByUser);
 }
 
 void TForm1::ShowPortStatus() {
@@ -195,16 +194,19 @@ void TForm1::buildPortChoice() {
 // it stands for. The captions before the tab stay as they are.
 void TForm1::ShowPortDevices() {
     const QList<SerialDeviceInfo> devices = SerialDeviceScanner().scan();
-    PortMap map = PortMap::loadDefault();
-    if (map.assignNewDevices(devices))
-        map.save();
+    // The map as the driver last read it: no file is read for a menu.
+    PortMap map = Orbex_D->portKeeper().resolver().map();
+    if (map.assignNewDevices(withoutConsoles(devices)) && map.save())
+        Orbex_D->reloadPortMap();
+    const PortResolver& resolver = Orbex_D->portKeeper().resolver();
     for (int i = 0; i < int(PortItems.size()); ++i) {
         const QString caption = COMItems[i]->text().section(QLatin1Char('\t'), 0, 0);
         const QString problem =
             COMItems[i]->isChecked() ? Orbex_D->portKeeper().problemInBrief() : QString();
         COMItems[i]->setText(
             caption + QLatin1Char('\t') +
-            withProblem(deviceText(QLatin1String(PortItems[i].portName), devices), problem));
+            withProblem(deviceText(resolver.path(QLatin1String(PortItems[i].portName)), devices),
+                        problem));
     }
 }
 

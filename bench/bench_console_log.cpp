@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logging reply lines in the debug console: the time a line takes should not
 // grow with the lines already in the log, which has no limit.
 #include "Debug.h"

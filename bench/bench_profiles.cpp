@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long orbexctl takes to dump a device and to restore a full profile
 // onto one, against the emulator paced at the real line speed, each as a
 // multiple of the time the 9600-baud line needs for the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply lines per second through the driver, alone and end to end from the
 // emulator over a pseudo-terminal, each also as a multiple of what a 9600-baud
 // line can carry.

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PortKeeper.h"
 
 #include "ComPort.h"
 #include "Errors.h"
 #include "NetworkLine.h"
-#include "PortProblem.h"
 #include "PortDiagnosis.h"
+#include "PortProblem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

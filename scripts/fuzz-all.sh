@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every fuzz target into build-fuzz/ and checks each the same way on
 # every run of the same commit: its seed corpus replayed, then FUZZ_RUNS
 # (2000 by default) inputs mutated from a fixed seed. Any crash or failed

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target for a while:
 #
 #     scripts/fuzz.sh TARGET SECONDS    (TARGET: reception, or fuzz_reception)

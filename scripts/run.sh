@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and starts it.
 #
 # Without any ORBEX_COMn set, it also starts the device emulator orbex-devsim

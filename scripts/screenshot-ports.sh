@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/ports-dialog.png: the "Serial ports" dialog of the program
 # connected to the emulator, with one adapter that is away, on a private Xvfb.
 # Usage: scripts/screenshot-ports.sh [BUILD_DIR]   (default: build)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/main-window.png (the main window connected to the emulator, on
 # its Input page) and docs/page-*.png (each other page and image sub-page), on
 # a private Xvfb. Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build)

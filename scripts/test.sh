@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything, runs the whole test suite and checks the Debian package,
 # then runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then runs every fuzz target for a short while.

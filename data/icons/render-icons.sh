@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's icon (run from this directory after changing an SVG;
 # needs rsvg-convert from librsvg2-bin): one PNG per size of the hicolor
 # theme, and the window icon the program carries. The small sizes have their

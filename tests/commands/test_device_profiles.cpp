@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading device settings from the main window's File menu.
 #include "DeviceProfileActions.h"
 #include "MainWindowFixture.h"

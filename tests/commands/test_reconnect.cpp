@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole window against the emulator unplugged and plugged back: the port
 // comes back by itself, and waiting for it costs no CPU.
 #include "DevsimProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's tools against the emulated device: what they send comes back
 // as the device's replies in the log.
 #include "ConsoleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's texts at its fixed sizes: every label and button shows its
 // whole text inside its own width, in whatever state the console is in.
 #include "ConsoleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's view: following new lines, its context menu (save, arrival
 // times) and the keys to its start and end.
 #include "ConsoleFixture.h"

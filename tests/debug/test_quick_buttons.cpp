@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 26 quick command buttons: left click sends, right click edits.
 #include "ConsoleFixture.h"
 #include "EventHook.h"

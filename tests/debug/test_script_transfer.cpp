@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script transfer: a text file sent to the device through a real
 // pseudo-terminal, paced by the console's timer.
 #include "ConsoleFixture.h"

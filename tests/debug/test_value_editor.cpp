@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value editor panel, driven through its real fields and buttons.
 #include "ConsoleFixture.h"
 #include "Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbex-devsim as a program: started as a child process, talked to through
 // the slave side of its pseudo-terminal.
 #include "CommandTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver over a real pseudo-terminal against the emulator, end to end.
 #include "DevsimProcess.h"
 #include "Orbex_d.h"

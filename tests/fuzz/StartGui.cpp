@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of a fuzz target that builds widgets: on the offscreen platform
 // unless QT_QPA_PLATFORM says otherwise.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's settings file and its code page: any file reads as lines,
 // the lines written and read back are unchanged, and the code page turns
 // every byte into a character and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's command reader: host bytes in arbitrary chunks give the same
 // answer as in one piece, every answer is whole reply lines, and no setting
 // leaves its range.

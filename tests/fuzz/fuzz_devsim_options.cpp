@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulator's options: any argument list is read or refused with a reason,
 // what is read is in range, and the options written out read back the same.
 #include "FuzzSupport.h"

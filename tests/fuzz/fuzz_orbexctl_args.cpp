@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbexctl's command line: any argument list is run, answered with help or
 // the version, or refused with a reason; what is read is sound, reads back
 // the same when written out again, and the command's own arguments are taken

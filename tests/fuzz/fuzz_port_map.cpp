@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port map file: any file loads without harm into a sound map (absolute
 // paths or well-formed network names, without control characters, no path held
 // twice), a save without a change keeps every byte of the file, and a map saved

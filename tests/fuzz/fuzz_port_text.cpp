@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port's texts: the terminator text ("#13#10") and the port names
 // that resolve to device paths.
 #include "ComPort.h"

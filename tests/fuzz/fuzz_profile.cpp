@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device profiles: any text reads into settings in their range, or is refused
 // with the number of a line it has; the settings read, written as lines and
 // read back, are unchanged; and a device's profile reads back as the values

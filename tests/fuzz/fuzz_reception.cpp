@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's reception: the emulator's replies to arbitrary host bytes, and
 // arbitrary noise, reach the driver cut into arbitrary chunks, while change
 // handlers write values back, clear or replace their own event, or receive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's script reader: any file loads as lines or is refused with a
 // reason, and a transfer sends exactly the script, piece by piece.
 #include "FuzzSupport.h"

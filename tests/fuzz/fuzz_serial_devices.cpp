@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial device discovery over a small sysfs and /dev built from the input:
 // exactly the ttys with a device behind them and a UART type other than 0 are
 // reported, each under its own node, with a by-id name only where a by-id

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value texts with arbitrary numbers: TConversion_V2, the main window's value
 // helpers, the table lookups and the console's value conversions. Errors are
 // allowed where the code raises them; a value converted and converted back

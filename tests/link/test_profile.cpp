@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device profiles on their own: writing, reading and what a restore sends.
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbexctl's commands, exit statuses and ports, through the real executable.
 #include "CommandTable.h"
 #include "OrbexctlRun.h"

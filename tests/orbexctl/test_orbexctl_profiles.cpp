@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dump and restore through the real executable, between two emulators.
 #include "OrbexctlRun.h"
 #include "TempFolder.h"

@@ -356,10 +356,10 @@ TEST(BarValueDialog, FindsThePositionWhoseTextIsNearest) {
         std::optional<int> position;
     };
     const Case cases[] = {
-        {"0", &offset, 128},          {"-128", &offset, 0},        {"127", &offset, 255},
-        {"+5", &offset, 133},         {"128", &offset, {}},        {"-129", &offset, {}},
-        {"", &offset, {}},            {"none", &offset, {}},       {"90\u00B0", &degrees, 64},
-        {"360", &degrees, 255},       {"359,9", &degrees, 255},    {"0.4", &degrees, 0},
+        {"0", &offset, 128},    {"-128", &offset, 0},     {"127", &offset, 255},
+        {"+5", &offset, 133},   {"128", &offset, {}},     {"-129", &offset, {}},
+        {"", &offset, {}},      {"none", &offset, {}},    {"90\u00B0", &degrees, 64},
+        {"360", &degrees, 255}, {"359,9", &degrees, 255}, {"0.4", &degrees, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BarValueDialog::positionOf(QString::fromUtf8(c.typed), 0, 255, *c.text),

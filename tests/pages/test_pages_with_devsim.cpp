@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages over a real pseudo-terminal against the emulated device.
 #include "DevsimProcess.h"
 #include "Orbex_d.h"

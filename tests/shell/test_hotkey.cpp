@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The debug console's hot key, Ctrl+Insert: armed by mouse movement over the
 // status bar, disarmed by the next tick that finds the pointer elsewhere.
 // Offscreen it works within the program's windows; under X11 (run by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbex-remote as a whole, against orbex-devsim: a termination signal, or
 // the hang-up of its terminal, closes the window the orderly way, so "Orbex.ini" is written as on
 // any close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Orbex.ini" and the choice of port: what startup selects, what closing
 // writes, and what the caption, the check marks and status panel 2 show.
 #include "ElidedLabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Status" box, the connection indicator and the model features, driven
 // by reply lines fed to the driver as the device would send them.
 #include "Orbex_d.h"

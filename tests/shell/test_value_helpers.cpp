@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value texts of the main window, TConversion_V2 and the table lookups.
 #include "Conversion_V2.h"
 #include "Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's frame: menus, toolbar, status bar, pages, and errors
 // raised by handlers.
 #include "ErrorBox.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command under a private Xvfb on the X11 platform, for tests that need
 # a real X server (the desktop-wide key grab). Xvfb picks a free display.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbex-devsim: plays the ORBEX scan converter over a pseudo-terminal, for
 // tests, demonstrations and work without the hardware.
 #include "Options.h"

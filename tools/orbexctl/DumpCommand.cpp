@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dump: every parameter as a profile, or as JSON.
 #include "Commands.h"
 #include "DeviceSession.h"

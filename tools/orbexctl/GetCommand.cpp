@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // get: NAME=VALUE for each parameter asked, from the device's report.
 #include "Commands.h"
 #include "DeviceSession.h"

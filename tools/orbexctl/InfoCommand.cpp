@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // info: the model, firmware version, checksums and option of the device.
 #include "Commands.h"
 #include "DeviceSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // list: the serial devices found and what each port name resolves to.
 #include "ComPort.h"
 #include "Commands.h"

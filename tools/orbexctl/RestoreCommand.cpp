@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // restore: sends a profile's adjustments that differ from the device's.
 #include "Commands.h"
 #include "DeviceSession.h"

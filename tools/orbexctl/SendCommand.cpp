@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // send: a raw command as typed in the console, and the replies it brings.
 #include "Commands.h"
 #include "DeviceSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // set: sends NAME=VALUE settings and reports what the device confirmed.
 #include "Commands.h"
 #include "DeviceSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // watch: every reply line with its time, until SIGINT or SIGTERM.
 #include "Commands.h"
 #include "DeviceSession.h"

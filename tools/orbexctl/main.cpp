@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orbexctl: the device from the command line. Reads the options, then hands
 // the command to its own file.
 #include "CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console window: creation, first activation, resizing, closing, the
 // settings file of the quick command buttons and the link to the driver.
 #include "Debug.h"

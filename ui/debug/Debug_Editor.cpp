@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value editor panel: a value in decimal, hexadecimal and 16 bits.
 #include "Debug.h"
 

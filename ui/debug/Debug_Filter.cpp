@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reception filter: which reply keys the log lets through.
 #include "Debug.h"
 

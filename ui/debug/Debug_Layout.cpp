@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's components, placed in the fixed layout (left, top, width, height in
 // pixels of the client area).
 #include "Debug.h"

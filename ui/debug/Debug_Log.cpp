@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log's view: it follows new lines while it is at its end, its context
 // menu saves it and switches arrival times, Ctrl+Home and Ctrl+End move to
 // its start and end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line monitor: the log of reply lines and the typing of raw commands.
 #include "Debug.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 26 quick command buttons: a left click sends the stored command, a
 // right click edits caption and command.
 #include "Debug.h"

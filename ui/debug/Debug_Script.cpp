@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script transfer: a text file sent to the device line by line or
 // character by character, paced by transfer_timer.
 #include "Debug.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device's whole-unit commands: stand-by, front-panel lock, freeze,
 // picture preset, erase of the memories and default values. Each command is
 // one property write on the driver; the controls follow the device's replies.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit_Orbex.h"
 
-#include "ClosedComboKeys.h"
 #include "ChoiceEcho.h"
+#include "ClosedComboKeys.h"
 #include "DriverEvents.h"
 #include "Errors.h"
 #include "Orbex_d.h"

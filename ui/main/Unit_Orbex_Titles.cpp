@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Model names in the window titles and the About menu item, the About window
 // and the device's firmware version, checksums and installed option.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Redraws the program's pictures with ImageMagick (run from this directory).
 # 0-8 are ImageList2 by index; erase.png is the erase item's own picture.
 # orbex-remote.png, the window icon, comes from data/icons/render-icons.sh.

@@ -6,8 +6,9 @@
 # - debian/changelog names the version CMakeLists.txt gives the program;
 # - two builds in two different folders give the same .deb files;
 # - the compiler and linker ran with dpkg-buildflags' hardening flags (blhc on
-#   the verbose build log), and lintian finds no error and no hardening tag
-#   but hardening-no-fortify-functions (see the README's Install section);
+#   the verbose build log), every program is a PIE with BIND_NOW, and lintian
+#   finds no error and no hardening tag but hardening-no-fortify-functions (see
+#   the README's Install section);
 # - each icon has its folder's size;
 # - its dependencies, computed from the binaries, name the Qt 6 libraries;
 # - the .desktop entry and the AppStream metainfo validate, with the entry
@@ -72,11 +73,25 @@ for first in "$work"/first/*.deb; do
     fi
 done
 
-blhc --all "$work/first.log" || fail "blhc: build flags missing (see above)"
+# GCC builds position-independent executables by default here, which blhc
+# cannot see in the log: its PIE lines are left to the check of the binaries
+# below; any other missing flag fails.
+missing_flags=$(blhc --all "$work/first.log" 2>&1 |
+    grep -v -e '^CXXFLAGS missing (-fPIE):' -e '^LDFLAGS missing (-fPIE -pie):' || true)
+if [ -n "$missing_flags" ]; then
+    echo "$missing_flags" >&2
+    fail "blhc: build flags missing (see above)"
+fi
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
+
+# Every program is a position-independent executable bound at load time.
+for program in "$root"/usr/bin/*; do
+    readelf -d "$program" | grep -q 'Flags: NOW PIE' ||
+        fail "${program#"$root"/} is not a PIE with BIND_NOW"
+done
 
 # Each icon has the size its theme folder names.
 for icon in "$root"/usr/share/icons/hicolor/*x*/apps/*.png; do

@@ -49,9 +49,6 @@ public:
     QString Port() const { return m_port; }
     void setPort(const QString& name) { m_port = name; }
     bool Opened() const { return m_opened; }
-    // The errno value of the last Open that failed to open the device; 0 after
-    // one that opened it.
-    int openErrorCode() const { return m_openErrorCode; }
     // The open line went away (hang-up); Open or Close starts afresh.
     bool lineGone() const { return m_vanished; }
     // A network line: Open starts connecting, OnLineReady tells when bytes
@@ -131,5 +128,4 @@ private:
     bool m_ready = false; // bytes can go out
     QString m_lineProblem;
     quint64 m_generation = 0; // counts opens
-    int m_openErrorCode = 0;
 };

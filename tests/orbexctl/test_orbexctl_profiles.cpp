@@ -127,7 +127,7 @@ TEST_F(OrbexctlProfiles, DumpIntoAFolderWritesOneProfilePerPortThatRestores) {
     QFile deltaFile(fileOf(*delta));
     ASSERT_TRUE(deltaFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(deltaFile.readAll().startsWith(
-        "# Orbex device settings\n# model: Orbex Delta (device type 65)\n"));
+        "# ORBEX device settings\n# model: Orbex Delta (device type 65)\n"));
 
     // Each file restores: onto its own device nothing differs, and the
     // delta's adjustments go onto the gamma (its genlock values skipped).

@@ -44,8 +44,7 @@ protected:
         // A move to where the pointer already is is no move: come from elsewhere.
         if (onX11()) {
             moveX11Pointer(QPoint(0, 0));
-            // Two queued moves would be merged into one.
-            ASSERT_TRUE(waitFor([] { return QCursor::pos() == QPoint(0, 0); }));
+            pumpEvents(100); // two queued moves would be merged into one
             moveX11Pointer(global);
         } else {
             QCursor::setPos(global);

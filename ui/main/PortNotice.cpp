@@ -37,6 +37,7 @@ PortNotice::PortNotice(TForm1* window, bool firstStart, SerialDeviceScanner devi
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setToolTip(tr("Close"));
+    close->setAccessibleName(tr("Close"));
     connect(close, &QToolButton::clicked, this, &PortNotice::dismiss);
 
     auto* row = new QHBoxLayout(this);

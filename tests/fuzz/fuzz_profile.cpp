@@ -20,7 +20,11 @@ bool same(const std::vector<Profile::Setting>& a, const std::vector<Profile::Set
 }
 
 void anyText(const QByteArray& text) {
-    const qsizetype lineCount = text.count('\n') + 1;
+    // Lines end in LF, CR LF or CR alone.
+    qsizetype lineCount = 1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lineCount;
     std::vector<Profile::Setting> settings;
     try {
         settings = Profile::read(text);

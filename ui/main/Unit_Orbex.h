@@ -237,6 +237,12 @@ public:
     void createBoundBars(QWidget* TForm1::*parent);
     void boundBarScroll(TScrollBar* TForm1::*bar, TScrollCode ScrollCode, int ScrollPos);
     void boundBarChange(TScrollBar* TForm1::*bar);
+    // The yes/no radio pairs, each setting one on/off parameter, from one
+    // table (Unit_Orbex_OnOff.cpp): attaching a pair's handlers, a click on
+    // either button, and showing the device's value.
+    void bindOnOffPair(int parameter);
+    void onOffPairClick(TLMDRadioButton* TForm1::*button);
+    void onOffPairChange(int parameter);
 
     void ScrollBar1Scroll(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void ScrollBar2Scroll(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);

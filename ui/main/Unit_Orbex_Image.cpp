@@ -101,10 +101,7 @@ void TForm1::buildImagePages() {
     LMDRadioButton12->OnClick = guardedSlot(this, &TForm1::LMDRadioButton12Click);
     LMDRadioButton13->OnClick = guardedSlot(this, &TForm1::LMDRadioButton13Click);
     LMDRadioButton14->OnClick = guardedSlot(this, &TForm1::LMDRadioButton14Click);
-    LMDRadioButton_Horizontalsmooth_on->OnClick =
-        guardedSlot(this, &TForm1::LMDRadioButton_Horizontalsmooth_onClick);
-    LMDRadioButton_Horizontalsmooth_off->OnClick =
-        guardedSlot(this, &TForm1::LMDRadioButton_Horizontalsmooth_offClick);
+    bindOnOffPair(ParameterIndex::hsmooth);
     TabSheet_position->OnShow = guardedSlot(this, &TForm1::TabSheet_positionShow);
     ScrollBar14->OnScroll = [this](QObject* sender, TScrollCode code, int& pos) {
         ErrorReport::guarded([&] { ScrollBar14Scroll(sender, code, pos); });
@@ -114,7 +111,6 @@ void TForm1::buildImagePages() {
     Orbex_D->OnFLICKchange = [this](QObject*, int) { Orbex_DFLICKchange(); };
     choiceEcho->bindReports<TForm1>(this, {
                                               {ParameterIndex::oasp, &TForm1::Orbex_DOASPchange},
-                                              {ParameterIndex::hsmooth, &TForm1::Orbex_DHSMTchange},
                                           });
 }
 
@@ -257,17 +253,13 @@ void TForm1::Orbex_DOASPchange() {
 }
 
 void TForm1::LMDRadioButton_Horizontalsmooth_onClick() {
-    choiceEcho->write(ParameterIndex::hsmooth, true);
+    onOffPairClick(&TForm1::LMDRadioButton_Horizontalsmooth_on);
 }
 void TForm1::LMDRadioButton_Horizontalsmooth_offClick() {
-    choiceEcho->write(ParameterIndex::hsmooth, false);
+    onOffPairClick(&TForm1::LMDRadioButton_Horizontalsmooth_off);
 }
-
 void TForm1::Orbex_DHSMTchange() {
-    if (Orbex_D->hsmooth() != 0)
-        LMDRadioButton_Horizontalsmooth_on->setChecked(true);
-    else
-        LMDRadioButton_Horizontalsmooth_off->setChecked(true);
+    onOffPairChange(ParameterIndex::hsmooth);
 }
 
 void TForm1::TabSheet_positionShow() {

@@ -114,18 +114,15 @@ void TForm1::buildSignalPages() {
     // Handlers are attached once the start states are set, so that setting
     // them sends nothing.
     RadioGroup_RGBI->OnClick = guardedSlot(this, &TForm1::RadioGroup_RGBIClick);
-    LMDRadioButton1->OnClick = guardedSlot(this, &TForm1::LMDRadioButton1Click);
-    LMDRadioButton2->OnClick = guardedSlot(this, &TForm1::LMDRadioButton2Click);
-    LMDRadioButton3->OnClick = guardedSlot(this, &TForm1::LMDRadioButton3Click);
-    LMDRadioButton4->OnClick = guardedSlot(this, &TForm1::LMDRadioButton4Click);
+    bindOnOffPair(ParameterIndex::loadingentry);
+    bindOnOffPair(ParameterIndex::possentrysog);
     connect(ComboBox_OFMT, &QComboBox::activated, this,
             guardedSlot(this, &TForm1::ComboBox_OFMTClick));
     SmallCombo_GLKREQ->OnClick = [this](QObject* sender) {
         ErrorReport::guarded([&] { SmallCombo_GLKREQClick(sender); });
     };
     RadioGroup_signal_sortie->OnClick = guardedSlot(this, &TForm1::RadioGroup_signal_sortieClick);
-    LMDRadioButton5->OnClick = guardedSlot(this, &TForm1::LMDRadioButton5Click);
-    LMDRadioButton6->OnClick = guardedSlot(this, &TForm1::LMDRadioButton6Click);
+    bindOnOffPair(ParameterIndex::numberexitaim);
     RadioGroup_gload->OnClick = guardedSlot(this, &TForm1::RadioGroup_gloadClick);
 
     bindDriverEvents<TForm1>(Orbex_D, this,
@@ -136,10 +133,7 @@ void TForm1::buildSignalPages() {
     choiceEcho->bindReports<TForm1>(this,
                                     {
                                         {ParameterIndex::rgbi, &TForm1::Orbex_DRGBIchange},
-                                        {ParameterIndex::loadingentry, &TForm1::Orbex_DILOADchange},
-                                        {ParameterIndex::possentrysog, &TForm1::Orbex_DSOGIchange},
                                         {ParameterIndex::outsignal, &TForm1::Orbex_DOSIGchange},
-                                        {ParameterIndex::numberexitaim, &TForm1::Orbex_DOPATchange},
                                         {ParameterIndex::chgtgensig, &TForm1::Orbex_DGLOADchange},
                                     });
 }
@@ -157,31 +151,23 @@ void TForm1::Orbex_DRGBIchange() {
 }
 
 void TForm1::LMDRadioButton1Click() {
-    choiceEcho->write(ParameterIndex::loadingentry, false);
+    onOffPairClick(&TForm1::LMDRadioButton1);
 }
 void TForm1::LMDRadioButton2Click() {
-    choiceEcho->write(ParameterIndex::loadingentry, true);
+    onOffPairClick(&TForm1::LMDRadioButton2);
 }
-
 void TForm1::Orbex_DILOADchange() {
-    if (Orbex_D->loadingentry() != 0)
-        LMDRadioButton2->setChecked(true);
-    else
-        LMDRadioButton1->setChecked(true);
+    onOffPairChange(ParameterIndex::loadingentry);
 }
 
 void TForm1::LMDRadioButton3Click() {
-    choiceEcho->write(ParameterIndex::possentrysog, true);
+    onOffPairClick(&TForm1::LMDRadioButton3);
 }
 void TForm1::LMDRadioButton4Click() {
-    choiceEcho->write(ParameterIndex::possentrysog, false);
+    onOffPairClick(&TForm1::LMDRadioButton4);
 }
-
 void TForm1::Orbex_DSOGIchange() {
-    if (Orbex_D->possentrysog() != 0)
-        LMDRadioButton3->setChecked(true);
-    else
-        LMDRadioButton4->setChecked(true);
+    onOffPairChange(ParameterIndex::possentrysog);
 }
 
 void TForm1::ComboBox_OFMTClick() {
@@ -209,17 +195,13 @@ void TForm1::Orbex_DOSIGchange() {
 }
 
 void TForm1::LMDRadioButton5Click() {
-    choiceEcho->write(ParameterIndex::numberexitaim, 0);
+    onOffPairClick(&TForm1::LMDRadioButton5);
 }
 void TForm1::LMDRadioButton6Click() {
-    choiceEcho->write(ParameterIndex::numberexitaim, 1);
+    onOffPairClick(&TForm1::LMDRadioButton6);
 }
-
 void TForm1::Orbex_DOPATchange() {
-    if (Orbex_D->numberexitaim() != 0)
-        LMDRadioButton6->setChecked(true);
-    else
-        LMDRadioButton5->setChecked(true);
+    onOffPairChange(ParameterIndex::numberexitaim);
 }
 
 void TForm1::ScrollBar_genlockScroll(QObject*, TScrollCode ScrollCode, int& ScrollPos) {

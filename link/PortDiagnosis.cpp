@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PortDiagnosis.h"
 
+#include "PortProblem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -125,7 +127,7 @@ QString busyHint(const QString& path, const QString& procRoot) {
 } // namespace
 
 bool isAbsenceError(int error) {
-    return error == ENOENT || error == ENODEV || error == ENXIO;
+    return portProblem(error) == PortProblem::Missing;
 }
 
 QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot) {
@@ -155,23 +157,22 @@ QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot
 }
 
 QString openFailureHint(const QString& devicePath, int error, const QString& procRoot) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return permissionHint(devicePath);
-    case EBUSY:
-        return busyHint(devicePath, procRoot);
-    case EIO:
+    if (error == EIO)
         return tr("%1: no UART at this address. The port exists on paper only (typical for com2 "
                   "to com4 on a PC); choose the port the device is plugged into.")
             .arg(devicePath);
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
+    switch (portProblem(error)) {
+    case PortProblem::Permission:
+        return permissionHint(devicePath);
+    case PortProblem::Busy:
+        return busyHint(devicePath, procRoot);
+    case PortProblem::Missing:
         return tr("%1 is not there: the adapter is not plugged in, or the device behind it is "
                   "off.")
             .arg(devicePath);
-    default:
-        return {};
+    case PortProblem::None:
+    case PortProblem::Other:
+        break;
     }
+    return {};
 }

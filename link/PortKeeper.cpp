@@ -112,7 +112,7 @@ int PortKeeper::openErrorCode() const {
 }
 
 QString PortKeeper::problemInBrief() const {
-    return portProblemText(m_path, openErrorCode());
+    return portProblemInBrief(m_path, openErrorCode());
 }
 
 QString PortKeeper::stateText() const {

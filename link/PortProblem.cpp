@@ -32,7 +32,7 @@ PortProblem portProblem(int error) {
     }
 }
 
-QString portProblemText(const QString& devicePath, int error) {
+QString portProblemInBrief(const QString& devicePath, int error) {
     switch (portProblem(error)) {
     case PortProblem::Permission:
         return tr("no permission");

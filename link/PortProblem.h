@@ -17,4 +17,4 @@ PortProblem portProblem(int error);
 
 // The problem in a few words, for a menu: "no permission", "in use by PID
 // 1234 (ModemManager)", "not present"; empty for none and for other errors.
-QString portProblemText(const QString& devicePath, int error);
+QString portProblemInBrief(const QString& devicePath, int error);

@@ -54,7 +54,7 @@ void DeviceSession::portStateChanged() {
     if (m_wasOpen || m_finished || keeper.state() != PortKeeper::State::Waiting ||
         keeper.connecting())
         return;
-    printError(portProblemText(keeper.problem()));
+    printError(openFailureLine(keeper.problem()));
     finish(ExitStatus::PortError);
 }
 

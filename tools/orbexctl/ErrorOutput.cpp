@@ -12,7 +12,7 @@ void printErrorLine(const QString& text) {
     std::fflush(stderr);
 }
 
-QString portProblemText(const QString& message) {
+QString openFailureLine(const QString& message) {
     QString text = message;
     if (text.startsWith(QLatin1String(TComPort::OpenFailurePrefix)))
         text.remove(0, qsizetype(qstrlen(TComPort::OpenFailurePrefix)));

@@ -9,4 +9,4 @@ void printErrorLine(const QString& text);
 
 // A port's open failure in the tool's words: without the window's message tag
 // and its promise to connect later (the tool does not wait), one line.
-QString portProblemText(const QString& message);
+QString openFailureLine(const QString& message);

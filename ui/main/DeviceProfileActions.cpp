@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeviceProfileActions.h"
 
+#include "BoundBars.h"
 #include "ChoiceEcho.h"
 #include "CommandTable.h"
 #include "DeviceModels.h"
@@ -32,24 +33,13 @@
 namespace {
 
 // The caption a setting has in the window, in the window's translation
-// context; the property name where the window shows none.
+// context: a bar's from the bars' table, the others' below; the property name
+// where the window shows none.
 struct Caption {
     int index;
     const char* text;
 };
 constexpr Caption Captions[] = {
-    {ParameterIndex::hPos, QT_TRANSLATE_NOOP("TForm1", "H. Pos")},
-    {ParameterIndex::vPos, QT_TRANSLATE_NOOP("TForm1", "V. Pos")},
-    {ParameterIndex::hSiz, QT_TRANSLATE_NOOP("TForm1", "H. Size")},
-    {ParameterIndex::vSiz, QT_TRANSLATE_NOOP("TForm1", "V. Size")},
-    {ParameterIndex::zhPos, QT_TRANSLATE_NOOP("TForm1", "Zoom H. position")},
-    {ParameterIndex::zvPos, QT_TRANSLATE_NOOP("TForm1", "Zoom V. position")},
-    {ParameterIndex::zhSiz, QT_TRANSLATE_NOOP("TForm1", "Zoom H. size")},
-    {ParameterIndex::zvSiz, QT_TRANSLATE_NOOP("TForm1", "Zoom V. size")},
-    {ParameterIndex::blackLevel, QT_TRANSLATE_NOOP("TForm1", "Black Level")},
-    {ParameterIndex::levelofred, QT_TRANSLATE_NOOP("TForm1", "Red Level")},
-    {ParameterIndex::levelofgreen, QT_TRANSLATE_NOOP("TForm1", "Green Level")},
-    {ParameterIndex::levelofbleu, QT_TRANSLATE_NOOP("TForm1", "Blue Level")},
     {ParameterIndex::antiflicker, QT_TRANSLATE_NOOP("TForm1", "Anti-Flicker Level :")},
     {ParameterIndex::formatimage, QT_TRANSLATE_NOOP("TForm1", "Output Standard")},
     {ParameterIndex::numberexitaim, QT_TRANSLATE_NOOP("TForm1", "Color Test Pattern")},
@@ -58,14 +48,14 @@ constexpr Caption Captions[] = {
     {ParameterIndex::loadingentry, QT_TRANSLATE_NOOP("TForm1", "H. Sync Load")},
     {ParameterIndex::hsmooth, QT_TRANSLATE_NOOP("TForm1", "Horizontal Smooth")},
     {ParameterIndex::genlockwanted, QT_TRANSLATE_NOOP("TForm1", "Output Rate")},
-    {ParameterIndex::glkscp, QT_TRANSLATE_NOOP("TForm1", "Subcarrier Phase")},
-    {ParameterIndex::alighorgenlock, QT_TRANSLATE_NOOP("TForm1", "H. Phase")},
     {ParameterIndex::outsignal, QT_TRANSLATE_NOOP("TForm1", "RGB/YUV Output")},
     {ParameterIndex::rgbi, QT_TRANSLATE_NOOP("TForm1", "Computer Input")},
     {ParameterIndex::chgtgensig, QT_TRANSLATE_NOOP("TForm1", "Genlock Sync. Load")},
 };
 
 QString caption(int index) {
+    if (const char* bar = boundBarCaption(index))
+        return QCoreApplication::translate("TForm1", bar);
     for (const Caption& c : Captions)
         if (c.index == index) // a label's trailing " :" is no part of the name
             return QCoreApplication::translate("TForm1", c.text).remove(QLatin1String(" :"));

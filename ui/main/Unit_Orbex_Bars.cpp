@@ -3,6 +3,7 @@
 
 #include "AccessibleControls.h"
 #include "BarValueDialog.h"
+#include "BoundBars.h"
 #include "Conversion_V2.h"
 #include "Errors.h"
 #include "Orbex_d.h"
@@ -181,6 +182,13 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
             (this->*change)();
         };
     }
+}
+
+const char* boundBarCaption(int parameter) {
+    for (const BoundBarRow& row : BoundBars)
+        if (row.parameter == parameter)
+            return row.caption;
+    return nullptr;
 }
 
 // The user's action sends the new position at once. The drag flag (the bar's

@@ -5,6 +5,7 @@
 #include "ChoiceEcho.h"
 #include "CommandTable.h"
 #include "DevsimProcess.h"
+#include "MainWindowFixture.h"
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
 #include "Pty.h"
@@ -189,23 +190,13 @@ private:
 };
 
 // The window on a line; it keeps the value writes it sends.
-class WindowOnALine : public ::testing::Test {
+class WindowOnALine : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        form.Timer1->stop();
-        form.Timer2->stop();
-        form.Orbex_D->OnSentString = [this](QObject*, int) {
-            if (form.Orbex_D->sentString() != "?")
-                sent << form.Orbex_D->sentString();
-        };
-        form.show();
-    }
-
     // Connects and waits until the first refresh has been shown.
     void connectTo(const QString& path) {
-        form.Orbex_D->setPortName(path);
-        ASSERT_EQ(form.Orbex_D->PortName(), path);
-        ASSERT_TRUE(waitFor([&] { return form.Orbex_D->deviceType() == 64u; }, 10000));
+        form->Orbex_D->setPortName(path);
+        ASSERT_EQ(form->Orbex_D->PortName(), path);
+        ASSERT_TRUE(waitFor([&] { return form->Orbex_D->deviceType() == 64u; }, 10000));
         settle();
     }
 
@@ -216,8 +207,8 @@ protected:
     void settle() {
         for (const QByteArray& marker : MarkerWrites) {
             const quint32 value = marker.chopped(1).toUInt();
-            form.Orbex_D->set_hPos(value);
-            ASSERT_TRUE(waitFor([&] { return form.Orbex_D->hPos() == value; }, 10000));
+            form->Orbex_D->set_hPos(value);
+            ASSERT_TRUE(waitFor([&] { return form->Orbex_D->hPos() == value; }, 10000));
             sent.removeOne(marker);
         }
     }
@@ -235,15 +226,12 @@ protected:
             settle();
             sent.clear();
         }
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         group->button(1)->setFocus();
         for (int i = 0; i < count; ++i)
             QTest::keyClick(QApplication::focusWidget(), i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up);
     }
-
-    TForm1 form;
-    Bytes sent;
 };
 
 class WindowAndPeer : public WindowOnALine {
@@ -260,24 +248,24 @@ protected:
 };
 
 TEST_F(WindowAndPeer, TwoAndFiveQuickClicksAreWrittenOnceEach) {
-    form.PageControl1->setCurrentWidget(form.TabSheet_Output);
+    form->PageControl1->setCurrentWidget(form->TabSheet_Output);
     for (int count : {2, 5}) {
         sent.clear();
         peer.received.clear();
-        clickInTurn(form.LMDRadioButton6, form.LMDRadioButton5, count);
+        clickInTurn(form->LMDRadioButton6, form->LMDRadioButton5, count);
         settle();
         const Bytes expected = Bytes{"1P", "0P", "1P", "0P", "1P"}.mid(0, count);
         EXPECT_EQ(sent, expected) << count;
         EXPECT_EQ(peer.writes(), expected);
         const quint32 last = count % 2;
-        EXPECT_EQ(form.Orbex_D->numberexitaim(), last);
-        EXPECT_EQ(form.LMDRadioButton6->isChecked(), last == 1);
+        EXPECT_EQ(form->Orbex_D->numberexitaim(), last);
+        EXPECT_EQ(form->LMDRadioButton6->isChecked(), last == 1);
     }
 }
 
 TEST_F(WindowAndPeer, TwoAndFiveQuickArrowKeysAreWrittenOnceEach) {
-    form.PageControl1->setCurrentWidget(form.TabSheet_Output);
-    TRadioGroup* group = form.RadioGroup_signal_sortie;
+    form->PageControl1->setCurrentWidget(form->TabSheet_Output);
+    TRadioGroup* group = form->RadioGroup_signal_sortie;
     for (int count : {2, 5}) {
         sent.clear();
         stepInTurn(group, count);
@@ -285,7 +273,7 @@ TEST_F(WindowAndPeer, TwoAndFiveQuickArrowKeysAreWrittenOnceEach) {
         const Bytes expected = Bytes{"2e", "1e", "2e", "1e", "2e"}.mid(0, count);
         EXPECT_EQ(sent, expected) << count;
         const int last = count % 2 == 0 ? 1 : 2;
-        EXPECT_EQ(form.Orbex_D->outsignal(), static_cast<quint32>(last));
+        EXPECT_EQ(form->Orbex_D->outsignal(), static_cast<quint32>(last));
         EXPECT_EQ(group->ItemIndex(), last);
     }
 }
@@ -300,8 +288,8 @@ TEST_F(WindowOnALine, TheFirstRefreshWritesBackEachDifferentChoiceOnce) {
     connectTo(pty.slavePath());
     EXPECT_EQ(sent, (Bytes{"1P", "2a", "0E", "1l", "1L", "2e", "1D", "1GL"}));
     EXPECT_EQ(peer.writes(), sent);
-    EXPECT_TRUE(form.LMDRadioButton14->isChecked());
-    EXPECT_EQ(form.RadioGroup_gload->ItemIndex(), 1);
+    EXPECT_TRUE(form->LMDRadioButton14->isChecked());
+    EXPECT_EQ(form->RadioGroup_gload->ItemIndex(), 1);
 }
 
 class WindowAndEmulator : public WindowOnALine {
@@ -317,25 +305,25 @@ protected:
 };
 
 TEST_F(WindowAndEmulator, TwoAndFiveQuickChangesAreWrittenOnceEach) {
-    form.PageControl1->setCurrentWidget(form.TabSheet_Image);
+    form->PageControl1->setCurrentWidget(form->TabSheet_Image);
     for (int count : {2, 5}) {
         sent.clear();
-        clickInTurn(form.LMDRadioButton14, form.LMDRadioButton13, count);
+        clickInTurn(form->LMDRadioButton14, form->LMDRadioButton13, count);
         settle();
         const Bytes expected = Bytes{"2a", "1a", "2a", "1a", "2a"}.mid(0, count);
         EXPECT_EQ(sent, expected) << count;
         const bool zoom = count % 2 == 1;
-        EXPECT_EQ(form.Orbex_D->oasp(), zoom ? 2u : 1u);
-        EXPECT_EQ(form.LMDRadioButton14->isChecked(), zoom);
-        EXPECT_EQ(form.Panel2->isVisible(), zoom);
+        EXPECT_EQ(form->Orbex_D->oasp(), zoom ? 2u : 1u);
+        EXPECT_EQ(form->LMDRadioButton14->isChecked(), zoom);
+        EXPECT_EQ(form->Panel2->isVisible(), zoom);
     }
-    form.PageControl1->setCurrentWidget(form.TabSheet_Output);
+    form->PageControl1->setCurrentWidget(form->TabSheet_Output);
     for (int count : {2, 5}) {
         sent.clear();
-        stepInTurn(form.RadioGroup_signal_sortie, count);
+        stepInTurn(form->RadioGroup_signal_sortie, count);
         settle();
         EXPECT_EQ(sent, (Bytes{"2e", "1e", "2e", "1e", "2e"}.mid(0, count))) << count;
-        EXPECT_EQ(form.RadioGroup_signal_sortie->ItemIndex(), count % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), count % 2 == 0 ? 1 : 2);
     }
 }
 

@@ -2,10 +2,18 @@
 // How soon the driver is back on a network line once its server accepts
 // again: from the server's listen() to the first "?" it receives, after the
 // server was away for a given time (the reconnect back-off grows meanwhile).
+// And what a network line costs: orbexctl dump against the paced emulator on
+// its pty, through ser2net (raw TCP and RFC 2217), and served by the
+// emulator itself on TCP.
+#include "DevsimProcess.h"
 #include "Orbex_d.h"
+#include "Ser2net.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -95,6 +103,54 @@ void ReconnectAfterServerReturns(benchmark::State& state) {
 BENCHMARK(ReconnectAfterServerReturns)
     ->Arg(0)
     ->Arg(3000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+enum class Route { Pty, Ser2netTcp, Ser2netRfc2217, DevsimListen };
+
+// One whole orbexctl dump; false when it failed.
+bool dump(const QString& port) {
+    QProcess process;
+    process.start(QDir(QFileInfo(DevsimProcess::program()).path()).filePath("orbexctl"),
+                  {"--port", port, "dump"});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+void PacedDumpBy(benchmark::State& state) {
+    const auto route = Route(state.range(0));
+    QStringList arguments{"--pace"};
+    if (route == Route::DevsimListen)
+        arguments << "--listen"
+                  << "127.0.0.1:0";
+    DevsimProcess devsim(arguments);
+    Ser2net ser2net;
+    if (!devsim.start()) {
+        state.SkipWithError("orbex-devsim did not start");
+        return;
+    }
+    QString port = devsim.slavePath();
+    if (route == Route::Ser2netTcp || route == Route::Ser2netRfc2217) {
+        if (Ser2net::program().isEmpty()) {
+            state.SkipWithError("ser2net is not installed");
+            return;
+        }
+        port = ser2net.add(route == Route::Ser2netTcp ? "tcp" : "telnet(rfc2217)", port);
+        if (!ser2net.start()) {
+            state.SkipWithError("ser2net did not start");
+            return;
+        }
+    }
+    for (auto _ : state)
+        if (!dump(port)) {
+            state.SkipWithError("dump failed");
+            return;
+        }
+}
+BENCHMARK(PacedDumpBy)
+    ->ArgName("route") // 0 pty, 1 ser2net tcp, 2 ser2net rfc2217, 3 orbex-devsim --listen
+    ->DenseRange(0, 3)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,12 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes docs/ports-dialog.png: the "Serial ports" dialog of the program
-# connected to the emulator, with one adapter that is away, on a private Xvfb.
+# connected to the emulator, with one adapter that is away and a line on the
+# network added by its "Add network port..." dialog (docs/network-port.png),
+# on a private Xvfb.
 # Usage: scripts/screenshot-ports.sh [BUILD_DIR]   (default: build)
 set -eu
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 out=$(pwd)/docs/ports-dialog.png
+network_out=$(pwd)/docs/network-port.png
 mkdir -p docs
 
 if [ -z "${ORBEX_SHOT_INNER:-}" ]; then
@@ -34,8 +37,21 @@ sleep 3
 xdotool windowfocus --sync "$window" key --delay 300 alt+c s p
 sleep 2
 dialog=$(xdotool search --sync --onlyvisible --name '^Serial ports$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+shoot() { # window file
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -display "$DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+# Add network port...: host, port, protocol (RFC 2217), com3.
+xdotool windowfocus --sync "$dialog" key --delay 300 alt+a
+add=$(xdotool search --sync --onlyvisible --name '^Add network port$' | head -n 1)
+xdotool windowfocus --sync "$add" type --delay 50 rack-3
+xdotool key --delay 200 Tab ctrl+a && xdotool type --delay 50 4001
+xdotool key --delay 200 Tab Tab Down Down
+sleep 1
+shoot "$add" "$network_out"
+xdotool key Return
+sleep 2
+shoot "$dialog" "$out"
 kill -TERM "$remote"
 wait "$remote"
-echo "Wrote $out"
+echo "Wrote $out and $network_out"

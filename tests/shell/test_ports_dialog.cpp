@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeSerialSystem.h"
+#include "NetworkPortDialog.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "SerialPortsDialog.h"
 #include "Wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +55,40 @@ protected:
         comBox(row)->setFocus();
         QTest::keyClick(comBox(row), key);
         pumpEvents(50); // the rows are rebuilt after the choice
+    }
+
+    QByteArray mapText() const {
+        QFile file(mapFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Clicks a row, as the user chooses a line.
+    void clickRow(const QString& device) {
+        const int row = rowOf(device);
+        ASSERT_GE(row, 0) << device.toStdString();
+        QTableWidget* table = dialog->table();
+        const QRect cell = table->visualItemRect(table->item(row, SerialPortsDialog::Device));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void clickButton(const char* name) {
+        auto* button = dialog->findChild<QPushButton*>(name);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    NetworkPortDialog* networkDialog() const {
+        NetworkPortDialog* found = nullptr;
+        waitFor([&] {
+            found = dialog->findChild<NetworkPortDialog*>();
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    // Keys into the focused field, then Tab to the next one.
+    static void typeAndTab(const QString& text) {
+        QWidget* field = QApplication::focusWidget();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
     }
 
     FakeSerialSystem system;
@@ -166,6 +206,141 @@ TEST_F(PortsDialog, TheStateLineFollowsTheMapAtOnce) {
     EXPECT_TRUE(state->text().startsWith("com6 is " + byId + ".")) << state->text().toStdString();
     dialog.reset();
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// A line on the network, added with the keyboard alone: every field has a
+// name, the file gets the line, and the user's own lines stay.
+TEST_F(PortsDialog, AddsANetworkPortByKeyboardAndKeepsTheUsersLines) {
+    QFile file(mapFile);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("# the rack in room 3\n");
+    file.close();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier); // "&Add network port..."
+    NetworkPortDialog* add = networkDialog();
+    ASSERT_TRUE(add);
+    for (const char* name : {"Host", "Port", "Protocol", "Number"}) {
+        QWidget* field = add->findChild<QWidget*>(name);
+        ASSERT_TRUE(field) << name;
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name).isEmpty())
+            << name;
+    }
+    ASSERT_TRUE(
+        waitFor([&] { return QApplication::focusWidget() == add->findChild<QLineEdit*>("Host"); }));
+    typeAndTab("fd00::5"); // brackets added
+    typeAndTab("4002");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // raw TCP
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), add->findChild<QComboBox*>("Number"));
+    EXPECT_EQ(add->findChild<QComboBox*>("Number")->currentText(), "com5"); // the lowest free
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return rows().contains("com5 [fd00::5]:4002 (network)"); }))
+        << rows().join(", ").toStdString();
+    const QByteArray text = mapText();
+    EXPECT_TRUE(text.contains("com5=tcp://[fd00::5]:4002\n")) << text.constData();
+    EXPECT_TRUE(text.contains("# the rack in room 3\n")) << text.constData();
+    EXPECT_TRUE(text.contains("com6=/dev/serial/by-id/usb-old-adapter\n")) << text.constData();
+}
+
+// A malformed host is refused with the accepted forms, and nothing is written.
+TEST_F(PortsDialog, RefusesAMalformedHostWithTheAcceptedForms) {
+    const QByteArray before = mapText();
+    clickButton("AddNetworkPort");
+    NetworkPortDialog* add = networkDialog();
+    ASSERT_TRUE(add);
+    for (const char* host : {"rack 3", "[fd00::5", "::1]", "rack/3"}) {
+        auto* field = add->findChild<QLineEdit*>("Host");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, host);
+        QTest::keyClick(field, Qt::Key_Return);
+        auto* problem = add->findChild<QLabel*>("Problem");
+        EXPECT_TRUE(problem->isVisible()) << host;
+        EXPECT_TRUE(problem->text().contains("Write tcp://HOST:PORT or rfc2217://HOST:PORT"))
+            << problem->text().toStdString();
+        EXPECT_TRUE(add->isVisible()) << host;
+    }
+    EXPECT_EQ(mapText(), before);
+}
+
+// Edit moves a line to a number that another holds only once the user
+// confirmed; Remove frees its number.
+TEST_F(PortsDialog, EditsAndRemovesANetworkPort) {
+    PortMap map(mapFile);
+    map.load();
+    map.assign(7, "rfc2217://rack-3:4001");
+    ASSERT_TRUE(map.save());
+    dialog->refresh();
+    clickRow("rack-3:4001 (network)");
+    clickButton("EditNetworkPort");
+    NetworkPortDialog* edit = networkDialog();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->findChild<QLineEdit*>("Host")->text(), "rack-3");
+    EXPECT_EQ(edit->findChild<QSpinBox*>("Port")->value(), 4001);
+    EXPECT_EQ(edit->portName(), "rfc2217://rack-3:4001");
+    auto* number = edit->findChild<QComboBox*>("Number");
+    EXPECT_EQ(number->currentText(), "com7");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Up); // com6, held by the adapter that is away
+    EXPECT_EQ(number->currentText(), "com6 (replaces /dev/serial/by-id/usb-old-adapter)");
+
+    // No keeps the dialog and the file; Yes replaces.
+    const QByteArray before = mapText();
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QTest::keyClick(number, Qt::Key_Return);
+        QMessageBox* confirm = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            confirm = edit->findChild<QMessageBox*>("ReplaceConfirmation");
+            return confirm && confirm->isVisible();
+        }));
+        QTest::mouseClick(confirm->button(answer), Qt::LeftButton);
+        if (answer == QMessageBox::No) {
+            ASSERT_TRUE(waitFor([&] { return !confirm->isVisible(); }));
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_EQ(mapText(), before);
+            number->setFocus();
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return rows().contains("com6 rack-3:4001 (network)"); }))
+        << rows().join(", ").toStdString();
+    EXPECT_FALSE(rows().contains("com6 not present"));
+    EXPECT_FALSE(mapText().contains("com7=")) << mapText().constData();
+
+    clickRow("rack-3:4001 (network)");
+    clickButton("RemoveNetworkPort");
+    ASSERT_TRUE(waitFor([&] { return rowOf("rack-3:4001 (network)") < 0; }));
+    EXPECT_FALSE(mapText().contains("rack-3")) << mapText().constData();
+    // Edit and Remove are for network lines only.
+    clickRow("FT232R USB UART (ttyUSB0)");
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("EditNetworkPort")->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("RemoveNetworkPort")->isEnabled());
+}
+
+// ORBEX_COMN replaces the map's entry: the map's row says so, and the path
+// used has a row of its own, which the map cannot renumber.
+TEST_F(PortsDialog, ShowsWhereTheEnvironmentOverridesTheMap) {
+    qputenv("ORBEX_COM1", "/dev/pts/999");
+    qputenv("ORBEX_COM3", "rfc2217://rack-3:4001");
+    dialog->refresh();
+    qunsetenv("ORBEX_COM1");
+    qunsetenv("ORBEX_COM3");
+    EXPECT_EQ(rows(),
+              (QStringList{"com2 Uno (ttyACM0)",
+                           "com1 On-board serial port (ttyS0); overridden by ORBEX_COM1 "
+                           "(/dev/pts/999)",
+                           "com3 On-board serial port (ttyS2); overridden by ORBEX_COM3 "
+                           "(rfc2217://rack-3:4001)",
+                           "com4 FT232R USB UART (ttyUSB0)", "com6 not present",
+                           "com1 from ORBEX_COM1", "com3 rack-3:4001 (network), from ORBEX_COM3"}))
+        << rows().join("\n").toStdString();
+    const int row = rowOf("from ORBEX_COM1");
+    EXPECT_EQ(dialog->table()->item(row, SerialPortsDialog::Path)->text(), "/dev/pts/999");
+    EXPECT_FALSE(comBox(row)->isEnabled());
+    // A network line from the environment is not the map's to edit.
+    clickRow("rack-3:4001 (network), from ORBEX_COM3");
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("EditNetworkPort")->isEnabled());
 }
 
 } // namespace

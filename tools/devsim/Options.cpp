@@ -50,6 +50,9 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
         } else if (name == QLatin1String("--link")) {
             ok = !value.isEmpty();
             o.linkPath = value;
+        } else if (name == QLatin1String("--listen")) {
+            ok = !value.isEmpty();
+            o.listen = value;
         } else if (name == QLatin1String("--silent-after")) {
             ok = readNumber(value, 0, qint64(1) << 40, o.silentAfterMs);
         } else if (name == QLatin1String("--silent-for")) {
@@ -73,6 +76,10 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
             return std::nullopt;
         }
     }
+    if (!o.listen.isEmpty() && !o.linkPath.isEmpty()) {
+        error = QStringLiteral("--link needs the pseudo-terminal, which --listen replaces");
+        return std::nullopt;
+    }
     // Silent for a while with no start given: silent from the start.
     if (o.silentForMs >= 0 && o.silentAfterMs < 0)
         o.silentAfterMs = 0;
@@ -83,10 +90,16 @@ QString Options::usage() {
     return QStringLiteral(
         "Usage: orbex-devsim [options]\n"
         "Plays the ORBEX scan converter on a pseudo-terminal. The first line on\n"
-        "standard output is the slave path to open as the serial port.\n"
+        "standard output is the slave path to open as the serial port (with\n"
+        "--listen, the tcp:// name to open).\n"
         "\n"
         "  --type 64|65         device type reported to \"?\" (default 64; 65 has genlock)\n"
         "  --link PATH          also place a symlink to the slave at PATH (removed at exit)\n"
+        "  --listen HOST:PORT   serve on this TCP port instead of a pseudo-terminal, as a\n"
+        "                       raw device server line: one client at a time, another\n"
+        "                       one is told \"Port already in use\" and closed; the\n"
+        "                       settings stay across clients (PORT 0: a free port;\n"
+        "                       an IPv6 address in brackets)\n"
         "  --pace               send at the real 9600-baud character time (1.04 ms a character)\n"
         "  --silent-after MS    fall silent MS milliseconds after the start\n"
         "  --silent-for MS      stay silent for MS milliseconds, then answer again\n"
@@ -103,6 +116,6 @@ QString Options::usage() {
         "  --version            print the version and exit\n"
         "\n"
         "SIGUSR1 toggles silence. SIGUSR2 unplugs the line and plugs it back\n"
-        "after --unplugged-for MS.\n"
+        "after --unplugged-for MS (with --listen: stops listening for that long).\n"
         "SIGINT or SIGTERM ends the emulator.\n");
 }

@@ -9,6 +9,7 @@
 struct Options {
     quint32 deviceType = 64;
     QString linkPath;             // symlink to the slave side; empty for none
+    QString listen;               // HOST:PORT to serve on instead of a pseudo-terminal
     bool pace = false;            // send at the 9600-baud character time
     qint64 silentAfterMs = -1;    // fall silent this long after the start; -1: never
     qint64 silentForMs = -1;      // and come back after this long; -1: stay silent

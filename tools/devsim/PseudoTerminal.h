@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DeviceLine.h"
+
 #include <QString>
 
 // The pseudo-terminal that the emulator answers on. The master side is the
 // device's end of the line; the program opens the slave path as its port.
 // One slave descriptor stays open here, so the program may close and reopen
 // the port without the line hanging up.
-class PseudoTerminal {
+class PseudoTerminal : public DeviceLine {
 public:
     PseudoTerminal() = default;
-    ~PseudoTerminal();
+    ~PseudoTerminal() override;
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
@@ -22,12 +24,12 @@ public:
     // Removes the symlink if it still points at this slave.
     void removeLink();
     // Closes both ends and removes the symlink: the program's side hangs up.
-    void unplug();
+    void unplug() override;
     // A new pair after unplug(), with the symlink moved to it.
-    bool plugIn(QString& error);
+    bool plugIn(QString& error) override;
 
-    int master() const { return m_master; }
-    QString slavePath() const { return m_slavePath; }
+    int fd() const override { return m_master; }
+    QString name() const override { return m_slavePath; }
 
 private:
     int m_master = -1;

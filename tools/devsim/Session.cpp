@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Session.h"
 
-#include "PseudoTerminal.h"
+#include "DeviceLine.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds ReadPause{100};
 
 } // namespace
 
-Session::Session(const Options& options, PseudoTerminal& line)
+Session::Session(const Options& options, DeviceLine& line)
     : m_options(options), m_line(line), m_device(options.deviceType), m_random(options.seed) {}
 
 bool Session::openSignals() {
@@ -55,7 +55,9 @@ int Session::run() {
         flushOutput(now);
 
         const bool readPaused = m_readPauseUntil && now < *m_readPauseUntil;
-        pollfd fds[2] = {{m_signals, POLLIN, 0}, {m_line.master(), 0, 0}};
+        // A negative descriptor (no host, or no listener) is not waited on.
+        pollfd fds[3] = {
+            {m_signals, POLLIN, 0}, {m_line.fd(), 0, 0}, {m_line.listenFd(), POLLIN, 0}};
         if (!readPaused)
             fds[1].events |= POLLIN;
         if (!m_out.isEmpty() && m_outBlocked)
@@ -65,16 +67,18 @@ int Session::run() {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
             timeoutMs = int(std::clamp<qint64>(wait.count(), 0, 60'000));
         }
-        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+        if (::poll(fds, 3, timeoutMs) < 0 && errno != EINTR)
             return 1;
         now = Clock::now();
         if ((fds[0].revents & POLLIN) && !handleSignal())
             return 0;
         if (m_plugInAt)
             continue; // unplugged: there is no line
+        if ((fds[2].revents & POLLIN) && m_line.acceptHost())
+            forgetHost();
         if (fds[1].revents & POLLOUT)
             m_outBlocked = false;
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+        if (fds[1].fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             readFromHost(now);
     }
 }
@@ -96,12 +100,16 @@ bool Session::handleSignal() {
 
 void Session::readFromHost(Clock::time_point now) {
     char buffer[4096];
-    const ssize_t n = ::read(m_line.master(), buffer, sizeof buffer);
+    const ssize_t n = ::read(m_line.fd(), buffer, sizeof buffer);
     if (n <= 0) {
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
-        // Hang-up or error: do not spin on it.
-        m_readPauseUntil = now + ReadPause;
+        // A client that left is gone; a pseudo-terminal's hang-up stays:
+        // do not spin on it.
+        if (m_line.dropHost())
+            forgetHost();
+        else
+            m_readPauseUntil = now + ReadPause;
         return;
     }
     if (m_silent)
@@ -139,7 +147,7 @@ void Session::queue(const QByteArray& replies, Clock::time_point now) {
 }
 
 void Session::flushOutput(Clock::time_point now) {
-    if (m_out.isEmpty() || m_outBlocked)
+    if (m_out.isEmpty() || m_outBlocked || m_line.fd() < 0)
         return;
     qsizetype allowed = m_out.size();
     if (m_options.pace) {
@@ -148,7 +156,7 @@ void Session::flushOutput(Clock::time_point now) {
     }
     if (allowed == 0)
         return;
-    const ssize_t n = ::write(m_line.master(), m_out.constData(), size_t(allowed));
+    const ssize_t n = ::write(m_line.fd(), m_out.constData(), size_t(allowed));
     if (n > 0) {
         m_out.remove(0, n);
         m_pacedSent += n;
@@ -173,11 +181,15 @@ void Session::followSchedule(Clock::time_point now) {
 void Session::unplug(Clock::time_point now) {
     m_unplugAt.reset();
     m_line.unplug();
+    forgetHost();
+    m_plugInAt = now + std::chrono::milliseconds(m_options.unpluggedForMs);
+}
+
+void Session::forgetHost() {
     m_out.clear();
     m_outBlocked = false;
     m_readPauseUntil.reset();
     m_device.resetInput();
-    m_plugInAt = now + std::chrono::milliseconds(m_options.unpluggedForMs);
 }
 
 bool Session::plugIn() {
@@ -187,7 +199,7 @@ bool Session::plugIn() {
         std::fprintf(stderr, "orbex-devsim: %s\n", qPrintable(error));
         return false;
     }
-    std::printf("%s\n", qPrintable(m_line.slavePath()));
+    std::printf("%s\n", qPrintable(m_line.name()));
     std::fflush(stdout);
     return true;
 }

@@ -9,15 +9,15 @@
 #include <optional>
 #include <random>
 
-class PseudoTerminal;
+class DeviceLine;
 
-// The emulator's main loop: reads the host's bytes from the pseudo-terminal,
+// The emulator's main loop: reads the host's bytes from the line,
 // lets the device answer, and sends the answer (paced, with noise, or not at
 // all while silent). Runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 toggles
 // silence, SIGUSR2 unplugs the line and plugs it back after --unplugged-for.
 class Session {
 public:
-    Session(const Options& options, PseudoTerminal& line);
+    Session(const Options& options, DeviceLine& line);
     // Returns the exit status.
     int run();
 
@@ -32,11 +32,12 @@ private:
     void followSchedule(Clock::time_point now);
     void setSilent(bool silent);
     void unplug(Clock::time_point now);
-    bool plugIn(); // false when no new line could be made
+    void forgetHost(); // what was sent and heard goes; the device's settings stay
+    bool plugIn();     // false when no new line could be made
     std::optional<Clock::time_point> nextDeadline() const;
 
     const Options m_options;
-    PseudoTerminal& m_line;
+    DeviceLine& m_line;
     EmulatedDevice m_device;
     int m_signals = -1;
     std::mt19937 m_random;

@@ -1,12 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// orbex-devsim: plays the ORBEX scan converter over a pseudo-terminal, for
-// tests, demonstrations and work without the hardware.
+// orbex-devsim: plays the ORBEX scan converter over a pseudo-terminal or a
+// TCP port, for tests, demonstrations and work without the hardware.
 #include "Options.h"
 #include "PseudoTerminal.h"
 #include "Session.h"
+#include "TcpLine.h"
 
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<DeviceLine> openLine(const Options& options, QString& error) {
+    if (!options.listen.isEmpty()) {
+        std::signal(SIGPIPE, SIG_IGN); // a client that left is seen on reading
+        auto line = std::make_unique<TcpLine>();
+        return line->listen(options.listen, error) ? std::move(line) : nullptr;
+    }
+    auto line = std::make_unique<PseudoTerminal>();
+    if (!line->open(error) ||
+        (!options.linkPath.isEmpty() && !line->placeLink(options.linkPath, error)))
+        return nullptr;
+    return line;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -28,13 +48,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    PseudoTerminal line;
-    if (!line.open(error) ||
-        (!options->linkPath.isEmpty() && !line.placeLink(options->linkPath, error))) {
+    const std::unique_ptr<DeviceLine> line = openLine(*options, error);
+    if (!line) {
         std::fprintf(stderr, "orbex-devsim: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%s\n", qPrintable(line.slavePath()));
+    std::printf("%s\n", qPrintable(line->name()));
     std::fflush(stdout);
-    return Session(*options, line).run();
+    return Session(*options, *line).run();
 }

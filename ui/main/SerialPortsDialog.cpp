@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SerialPortsDialog.h"
 
+#include "NetworkLine.h"
+#include "NetworkPortDialog.h"
 #include "Orbex_d.h"
 #include "PortDiagnosis.h"
 #include "PortResolver.h"
@@ -11,6 +13,7 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,21 +22,41 @@
 namespace {
 constexpr int SettleMs = 300;
 
+// Whether $ORBEX_COMN's path names this device (by either of its paths, or
+// by a link to it), or, without a device, is this very path.
+bool pointsAt(const QString& forced, const QString& path, const SerialDeviceInfo* device) {
+    if (forced.isEmpty())
+        return false;
+    if (!device)
+        return forced == path;
+    return device->matches(forced) ||
+           (QFileInfo::exists(forced) &&
+            QFileInfo(forced).canonicalFilePath() == QFileInfo(device->path).canonicalFilePath());
+}
+
 // The device, and the COM number that $ORBEX_COMN gives it over the map.
 QString deviceText(const QString& path, const SerialDeviceInfo* device) {
-    QString text = device ? device->description() : SerialPortsDialog::tr("not present");
-    for (int number = 1; number <= PortMap::PortCount; ++number) {
-        const QString forced = PortResolver::environmentPath(number);
-        const bool here =
-            device ? device->matches(forced) || (QFileInfo(forced).canonicalFilePath() ==
-                                                     QFileInfo(device->path).canonicalFilePath() &&
-                                                 QFileInfo::exists(forced))
-                   : forced == path;
-        if (!forced.isEmpty() && here)
+    QString text = device ? device->description() : NetworkLine::description(path);
+    if (text.isEmpty())
+        text = SerialPortsDialog::tr("not present");
+    for (int number = 1; number <= PortMap::PortCount; ++number)
+        if (pointsAt(PortResolver::environmentPath(number), path, device))
             text +=
                 QStringLiteral("; ") + SerialPortsDialog::tr("com%1 by ORBEX_COM%1").arg(number);
-    }
     return text;
+}
+
+// The map gives this row comN, but $ORBEX_COMN names another line: the
+// program uses that one.
+QString overriddenText(const QString& path, const SerialDeviceInfo* device,
+                       std::optional<int> number) {
+    if (!number)
+        return {};
+    const QString forced = PortResolver::environmentPath(*number);
+    if (forced.isEmpty() || pointsAt(forced, path, device))
+        return {};
+    return QStringLiteral("; ") +
+           SerialPortsDialog::tr("overridden by ORBEX_COM%1 (%2)").arg(*number).arg(forced);
 }
 
 QString heldBy(const QString& path) {
@@ -70,6 +93,18 @@ SerialPortsDialog::SerialPortsDialog(TOrbex* driver, SerialDeviceScanner scanner
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* add = buttons->addButton(tr("&Add network port..."), QDialogButtonBox::ActionRole);
+    m_edit = buttons->addButton(tr("&Edit..."), QDialogButtonBox::ActionRole);
+    m_remove = buttons->addButton(tr("&Remove"), QDialogButtonBox::ActionRole);
+    add->setObjectName(QStringLiteral("AddNetworkPort"));
+    m_edit->setObjectName(QStringLiteral("EditNetworkPort"));
+    m_remove->setObjectName(QStringLiteral("RemoveNetworkPort"));
+    for (QPushButton* button : {add, m_edit, m_remove})
+        button->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, &SerialPortsDialog::addNetworkPort);
+    connect(m_edit, &QPushButton::clicked, this, &SerialPortsDialog::editNetworkPort);
+    connect(m_remove, &QPushButton::clicked, this, &SerialPortsDialog::removeNetworkPort);
+    connect(m_table, &QTableWidget::currentCellChanged, this, &SerialPortsDialog::updateButtons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_state);
     layout->addWidget(m_table, 1);
@@ -103,23 +138,49 @@ void SerialPortsDialog::refresh() {
     if (map.assignNewDevices(withoutConsoles(devices)) && map.save() && m_driver)
         m_driver->reloadPortMap();
     m_table->setRowCount(0);
-    for (const SerialDeviceInfo& device : devices)
-        addRow(device.stablePath(), &device, map.numberOf(device));
-    // Numbers whose device is away can be freed too.
+    for (const SerialDeviceInfo& device : devices) {
+        const std::optional<int> number = map.numberOf(device);
+        addRow(device.stablePath(), &device, number,
+               overriddenText(device.stablePath(), &device, number));
+    }
+    // Numbers whose device is away (or is on the network) can be freed too.
     for (int number = 1; number <= PortMap::PortCount; ++number) {
         const QString path = map.path(number);
         const bool present = std::any_of(devices.cbegin(), devices.cend(),
                                          [&](const auto& d) { return d.matches(path); });
         if (!path.isEmpty() && !present)
-            addRow(path, nullptr, number);
+            addRow(path, nullptr, number, overriddenText(path, nullptr, number));
     }
+    addEnvironmentRows(devices);
     m_table->resizeColumnsToContents();
     m_table->setCurrentCell(-1, -1);
+    updateButtons();
     showState();
 }
 
+// A $ORBEX_COMN that names no device of the list gets a row of its own: the
+// path the program uses for comN. Its number is not the map's to change.
+void SerialPortsDialog::addEnvironmentRows(const QList<SerialDeviceInfo>& devices) {
+    for (int number = 1; number <= PortMap::PortCount; ++number) {
+        const QString forced = PortResolver::environmentPath(number);
+        const bool listed = std::any_of(devices.cbegin(), devices.cend(), [&](const auto& d) {
+            return pointsAt(forced, d.stablePath(), &d);
+        });
+        if (forced.isEmpty() || listed)
+            continue;
+        QString text = NetworkLine::description(forced);
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) +
+                tr("from ORBEX_COM%1").arg(number);
+        addRow(forced, nullptr, number, QString(), text);
+        auto* com = qobject_cast<QComboBox*>(m_table->cellWidget(m_table->rowCount() - 1, Com));
+        com->setEnabled(false);
+        com->setToolTip(tr("Set by the environment variable ORBEX_COM%1").arg(number));
+    }
+}
+
 void SerialPortsDialog::addRow(const QString& path, const SerialDeviceInfo* device,
-                               std::optional<int> number) {
+                               std::optional<int> number, const QString& note,
+                               const QString& text) {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     auto* com = new QComboBox(m_table);
@@ -133,7 +194,7 @@ void SerialPortsDialog::addRow(const QString& path, const SerialDeviceInfo* devi
                               ? device->vendorId + QLatin1Char(':') + device->productId
                               : QString();
     const QStringList texts = {{},
-                               deviceText(path, device),
+                               (text.isEmpty() ? deviceText(path, device) : text) + note,
                                device ? device->path : path,
                                device ? device->byIdPath : QString(),
                                device ? device->driverText() : QString(),
@@ -150,14 +211,71 @@ void SerialPortsDialog::renumber(const QString& path, int number) {
     PortMap map(m_mapFile);
     map.load();
     // "none" frees the device for good: it gets no number by itself again.
+    // A network line is only ever added by hand: it just leaves its number.
     if (number > 0)
         map.assign(number, path);
-    else
+    else if (!NetworkLine::isNetworkName(path))
         map.ignore(path);
+    else
+        for (int n = 1; n <= PortMap::PortCount; ++n)
+            if (map.path(n) == path)
+                map.free(n);
+    changed(map);
+}
+
+void SerialPortsDialog::changed(const PortMap& map) {
     map.save();
     if (m_driver)
         m_driver->reloadPortMap(); // the state line follows at once
     emit mapChanged();
-    // Later, not from inside the combo box's own signal: the rows are rebuilt.
+    // Later, not from inside the signal of a control on a row: the rows are rebuilt.
     QTimer::singleShot(0, this, &SerialPortsDialog::refresh);
+}
+
+QString SerialPortsDialog::currentNetworkName() const {
+    const int row = m_table->currentRow();
+    const auto* com = row >= 0 ? qobject_cast<QComboBox*>(m_table->cellWidget(row, Com)) : nullptr;
+    if (!com || !com->isEnabled()) // a line from the environment is not the map's
+        return {};
+    const QString path = m_table->item(row, Path)->text();
+    return NetworkLine::isNetworkName(path) ? path : QString();
+}
+
+void SerialPortsDialog::updateButtons() {
+    const bool network = !currentNetworkName().isEmpty();
+    m_edit->setEnabled(network);
+    m_remove->setEnabled(network);
+}
+
+void SerialPortsDialog::addNetworkPort() {
+    openNetworkDialog(QString(), 0);
+}
+
+void SerialPortsDialog::editNetworkPort() {
+    const QString name = currentNetworkName();
+    if (name.isEmpty())
+        return;
+    const auto* com = qobject_cast<QComboBox*>(m_table->cellWidget(m_table->currentRow(), Com));
+    openNetworkDialog(name, com->currentIndex());
+}
+
+void SerialPortsDialog::removeNetworkPort() {
+    if (const QString name = currentNetworkName(); !name.isEmpty())
+        renumber(name, 0);
+}
+
+void SerialPortsDialog::openNetworkDialog(const QString& name, int number) {
+    PortMap map(m_mapFile);
+    map.load();
+    auto* dialog = new NetworkPortDialog(map, name, number, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, name, number] {
+        PortMap map(m_mapFile);
+        map.load();
+        if (number > 0 && dialog->portName() != name)
+            map.free(number); // the line edited is now another
+        map.assign(dialog->number(), dialog->portName());
+        changed(map);
+    });
+    dialog->open();
 }

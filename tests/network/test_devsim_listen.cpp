@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// orbex-devsim --listen: the emulator as a raw line on a TCP port.
+#include "CommandTable.h"
+#include "OrbexctlRun.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A plain TCP client of the emulator; -1 when it could not connect.
+class Client {
+public:
+    explicit Client(const QString& name) {
+        const QUrl url(name);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(url.port()));
+        ::inet_pton(AF_INET, url.host().toLatin1().constData(), &address.sin_addr);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Client() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    // Everything until the server closes, or what came within `limitMs`.
+    QByteArray readToEnd(int limitMs) {
+        QByteArray all;
+        pollfd fd{m_fd, POLLIN, 0};
+        char buffer[256];
+        while (::poll(&fd, 1, limitMs) == 1) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            all.append(buffer, n);
+        }
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+std::unique_ptr<DevsimProcess> listeningDevsim(const QStringList& more = {}) {
+    auto devsim = startDevsim(QStringList{"--listen", "127.0.0.1:0"} + more);
+    EXPECT_TRUE(devsim->slavePath().startsWith("tcp://127.0.0.1:"))
+        << qPrintable(devsim->slavePath());
+    return devsim;
+}
+
+} // namespace
+
+// Each orbexctl run is a client of its own: the values it set stay for the next.
+TEST(DevsimListen, OrbexctlDumpsEveryValueOverTcpAndTheSettingsOutliveTheClient) {
+    const auto devsim = listeningDevsim({"--pace"});
+    const QStringList port{"--port", devsim->slavePath()};
+    const OrbexctlRun dump = runOrbexctl(port + QStringList{"dump"});
+    ASSERT_EQ(dump.status, 0) << qPrintable(dump.err);
+    EXPECT_EQ(dump.outLines().filter(QRegularExpression("^(# )?\\w+=")).size(),
+              CommandTable::ParameterCount)
+        << qPrintable(dump.out);
+
+    const OrbexctlRun set = runOrbexctl(port + QStringList{"set", "hPos=77"});
+    ASSERT_EQ(set.status, 0) << qPrintable(set.err);
+    const OrbexctlRun get = runOrbexctl(port + QStringList{"get", "hPos"});
+    ASSERT_EQ(get.status, 0) << qPrintable(get.err);
+    EXPECT_TRUE(get.outLines().contains("hPos=77")) << qPrintable(get.out);
+}
+
+// A second client is told the port is in use and closed; the first keeps it
+// until it leaves.
+TEST(DevsimListen, ASecondClientIsRefusedWithALineThenClosed) {
+    const auto devsim = listeningDevsim();
+    auto first = std::make_unique<Client>(devsim->slavePath());
+    ASSERT_TRUE(first->connected());
+    Client second(devsim->slavePath());
+    ASSERT_TRUE(second.connected());
+    EXPECT_EQ(second.readToEnd(10000), "Port already in use\r\n");
+
+    // orbexctl meets the same refusal: on a raw line the words are data, but
+    // the connection ends.
+    const OrbexctlRun refused = runOrbexctl({"--port", devsim->slavePath(), "info"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(refused.err.contains("went away")) << qPrintable(refused.err);
+
+    first.reset();
+    const OrbexctlRun info = runOrbexctl({"--port", devsim->slavePath(), "info"});
+    EXPECT_EQ(info.status, 0) << qPrintable(info.err);
+}

@@ -96,7 +96,9 @@ TEST(DevsimListen, ASecondClientIsRefusedWithALineThenClosed) {
     // the connection ends.
     const OrbexctlRun refused = runOrbexctl({"--port", devsim->slavePath(), "info"});
     EXPECT_NE(refused.status, 0);
-    EXPECT_TRUE(refused.err.contains("went away")) << qPrintable(refused.err);
+    // The end of a network line is told as the server's, not as an unplugged adapter.
+    EXPECT_TRUE(refused.err.contains("went away: 127.0.0.1:")) << qPrintable(refused.err);
+    EXPECT_FALSE(refused.err.contains("adapter")) << qPrintable(refused.err);
 
     first.reset();
     const OrbexctlRun info = runOrbexctl({"--port", devsim->slavePath(), "info"});

@@ -3,6 +3,7 @@
 
 #include "ErrorOutput.h"
 #include "ExitStatus.h"
+#include "NetworkLine.h"
 #include "Orbex_d.h"
 #include "PortKeeper.h"
 
@@ -62,8 +63,16 @@ void DeviceSession::finishOnHangUp() {
     connect(m_driver, &TOrbex::portStateChanged, this, [this] {
         if (m_driver->portKeeper().state() != PortKeeper::State::Waiting)
             return;
-        printError(tr("the device went away: the line hung up (adapter unplugged or device "
-                      "switched off)"));
+        // A network line says how it ended (the server closed it, stopped
+        // answering, said why); a serial line can only have hung up.
+        const PortKeeper& keeper = m_driver->portKeeper();
+        if (NetworkLine::isNetworkName(keeper.path())) {
+            const QString problem = keeper.problem(); // "cannot open NAME", reason, hint
+            const QString reason = problem.mid(problem.indexOf(QLatin1Char('\r')) + 1);
+            printError(tr("the device went away: %1").arg(openFailureLine(reason)));
+        } else
+            printError(tr("the device went away: the line hung up (adapter unplugged or "
+                          "device switched off)"));
         if (m_hangUpReport)
             m_hangUpReport();
         finish(ExitStatus::DeviceGone);

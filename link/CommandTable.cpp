@@ -38,11 +38,13 @@ void checkIndex(int index) {
     row(index);
 }
 
+// The table's own texts, not copied: the reception and the emulator look
+// keys and codes up for every byte.
 QByteArray replyKey(int index) {
-    return QByteArray(row(index).replyKey);
+    return QByteArray::fromRawData(row(index).replyKey, qstrlen(row(index).replyKey));
 }
 QByteArray commandCode(int index) {
-    return QByteArray(row(index).commandCode);
+    return QByteArray::fromRawData(row(index).commandCode, qstrlen(row(index).commandCode));
 }
 bool isWritable(int index) {
     return row(index).writable;

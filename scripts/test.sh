@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything, runs the whole test suite and checks the Debian package,
 # then runs the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the tests of the serial port's worker thread under ThreadSanitizer,
 # then runs every fuzz target for a short while.
 set -eu
 cd "$(dirname "$0")/.."
@@ -27,5 +28,16 @@ scripts/check-package.sh build
 cmake --preset sanitizers "$STRICT"
 cmake --build --preset sanitizers -j"$JOBS"
 ctest --preset sanitizers -j"$JOBS"
+
+# The programs that run the port's worker thread, under ThreadSanitizer; none
+# of them runs the worker and starts a child process (orbexctl's test only
+# starts orbexctl, which runs its worker under ThreadSanitizer itself): Qt 6.4
+# starts children with a vfork-like clone whose child shares the parent's
+# memory, after which ThreadSanitizer loses the starting thread's
+# synchronisation and reports races that are none. Qt's own hand-over between
+# threads is suppressed in tests/sanitizers/tsan.supp, nothing of ours.
+cmake --preset threads "$STRICT"
+cmake --build --preset threads -j"$JOBS"
+ctest --preset threads -j"$JOBS"
 
 scripts/fuzz-all.sh

@@ -36,16 +36,6 @@ inline void quietReports() {
     });
 }
 
-// Builds the application object once. It gets no arguments of its own, so
-// that it never reads the fuzzer's flags as its own.
-template <class Application> void startApplication() {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static Application application(argc, argv);
-    quietReports();
-}
-
 // The run's own temporary folder (removed at exit), in memory where there is
 // /dev/shm: files written on disk for every input make a run crawl.
 inline const QTemporaryDir& scratchFolder() {
@@ -55,6 +45,21 @@ inline const QTemporaryDir& scratchFolder() {
                                       QStringLiteral("/orbex-fuzz-XXXXXX"));
     require(folder.isValid(), "a temporary folder");
     return folder;
+}
+
+// Builds the application object once. It gets no arguments of its own, so
+// that it never reads the fuzzer's flags as its own. Its configuration folder
+// is an empty one in the scratch folder: the user's files (the port map the
+// driver reads at its start) neither steer nor slow the run.
+template <class Application> void startApplication() {
+    const QString config = scratchFolder().filePath(QStringLiteral("config"));
+    require(QDir().mkpath(config), "a configuration folder");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static Application application(argc, argv);
+    quietReports();
 }
 
 // Writes the bytes to a file of this name in the scratch folder and returns

@@ -47,8 +47,8 @@ public:
         m_final = true;
         feed("\r\n" + m_device.receive(CommandTable::RefreshRequest));
         for (int i = 0; i < CommandTable::ParameterCount; ++i) {
-            if (m_device.replyLine(i).size() - 2 <= LongestComparableReply)
-                require(m_driver.value(i) == m_device.value(i),
+            if (m_driver.value(i) != m_device.value(i))
+                require(m_device.replyLine(i).size() - 2 > LongestComparableReply,
                         "after a refresh the driver holds the emulator's values");
         }
     }

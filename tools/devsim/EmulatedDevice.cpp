@@ -5,6 +5,7 @@
 #include "DeviceSettings.h"
 #include "ParameterSettings.h"
 
+#include <cstdio>
 #include <limits>
 
 using namespace DeviceSettings;
@@ -17,14 +18,28 @@ quint32 EmulatedDevice::value(int index) const {
     return m_values[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// A reply line added to `out` in place: a refresh sends every parameter's.
+void appendReply(QByteArray& out, int index, quint32 value) {
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%u", unsigned(value));
+    out.append(CommandTable::replyKey(index)).append(digits, length).append("\r\n");
+}
+
+} // namespace
+
 QByteArray EmulatedDevice::replyLine(int index) const {
-    return CommandTable::replyKey(index) + QByteArray::number(value(index)) + "\r\n";
+    QByteArray line;
+    appendReply(line, index, value(index));
+    return line;
 }
 
 QByteArray EmulatedDevice::allReplies() const {
     QByteArray out;
+    out.reserve(CommandTable::ParameterCount * 16);
     for (int i = 0; i < CommandTable::ParameterCount; ++i)
-        out += replyLine(i);
+        appendReply(out, i, value(i));
     return out;
 }
 

@@ -180,13 +180,17 @@ void TComPort::deliver(const QByteArray& data) {
     }
     // One piece per arrival: a second complete piece waits for the next one.
     m_termBuffer += data;
-    const qsizetype at = m_terminator.isEmpty() ? -1 : m_termBuffer.indexOf(m_terminator);
-    if (at < 0) {
-        // Without a terminator the text would grow without end: the oldest goes.
-        if (m_termBuffer.size() > MaxUnterminated)
-            m_termBuffer.remove(0, m_termBuffer.size() - MaxUnterminated);
-        return;
+    qsizetype at = m_terminator.isEmpty() ? -1 : m_termBuffer.indexOf(m_terminator);
+    // Without a terminator the text would grow without end: the oldest goes,
+    // the same however the bytes were split into reads.
+    const qsizetype excess = (at < 0 ? m_termBuffer.size() : at) - MaxUnterminated;
+    if (excess > 0) {
+        m_termBuffer.remove(0, excess);
+        if (at >= 0)
+            at -= excess;
     }
+    if (at < 0)
+        return;
     const QByteArray piece = m_termBuffer.left(at + m_terminator.size());
     m_termBuffer.remove(0, piece.size());
     fire(ReceiveCallBack, piece);

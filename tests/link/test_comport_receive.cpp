@@ -80,6 +80,17 @@ TEST_F(Receive, ALongRunWithoutTerminatorKeepsItsLastBytes) {
     EXPECT_LE(pieces.first().size(), TComPort::MaxUnterminated + 4);
 }
 
+// However the reads split a long run, the text before the terminator is cut alike.
+TEST_F(Receive, ALongRunEndingInATerminatorInOneWriteKeepsItsLastBytes) {
+    port.Open();
+    pty.write(QByteArray(3 * TComPort::MaxUnterminated / 2, 'x') + "AB\r\n");
+    ASSERT_TRUE(waitFor([&] { return !pieces.isEmpty(); }));
+    ASSERT_TRUE(waitForMarker());
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_TRUE(pieces.first().endsWith("xAB\r\n"));
+    EXPECT_LE(pieces.first().size(), TComPort::MaxUnterminated + 4);
+}
+
 TEST_F(Receive, AnEmptyTerminatorDeliversNothingUntilAValidOneIsSet) {
     EXPECT_THROW(port.setTerminator("#"), EComError);
     port.Open();

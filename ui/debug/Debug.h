@@ -18,6 +18,7 @@ class QListWidgetItem;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class LogView;
 class QPushButton;
 class QScrollBar;
 class QTimer;
@@ -71,7 +72,7 @@ public:
     QListWidget* CheckListBox_bloque_reception_rs = nullptr;
     std::array<QPushButton*, QuickButtonCount> BitBtn_ADBG{}; // BitBtn_ADBG_1 .. _26
     QPlainTextEdit* Memo_env = nullptr;
-    QPlainTextEdit* Memo_recu = nullptr;
+    LogView* Memo_recu = nullptr;
     QPushButton* BitBtn_clear = nullptr;
     QPushButton* BitBtn_Operation_logique = nullptr;
     QFrame* Panel1 = nullptr;
@@ -180,9 +181,7 @@ private:
     // The log's view
     void ConnectLogView();
     void chooseLogFile();
-    void appendToLog(const QString& line);
-    QString arrivalStamp() const; // the time prefix of a new log line, if shown
-    int m_logEnd = 0;             // the log's scroll bar's last maximum
+    void appendToLog(const QByteArray& reply);
 
     // Reception filter
     void ConnectReceptionFilter();

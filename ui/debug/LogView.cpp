@@ -28,28 +28,45 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void LogView::appendLine(const QByteArray& reply, int arrivalMs) {
-    const bool follow = atEnd();
-    const int notesBefore = noteRows();
+    scheduleLayout();
     // A copy of its own: the reply may share a larger buffer.
     m_lines.push_back({QByteArray(reply.constData(), reply.size()), arrivalMs});
-    m_widestPixels =
-        std::max(m_widestPixels, fontMetrics().horizontalAdvance(lineText(lineCount() - 1)));
-    int gone = 0;
-    if (lineCount() > m_limit) {
-        gone = lineCount() - m_limit;
-        dropOldest(gone);
-    }
+    ++m_newLines;
+    if (lineCount() > m_limit)
+        dropOldest(lineCount() - m_limit);
+}
+
+void LogView::scheduleLayout() {
+    // The scroll bars and the width follow once per pass of the event loop,
+    // however many lines came in it.
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    m_following = atEnd();
+    m_readingRow = verticalScrollBar()->value() - noteRows();
+    QMetaObject::invokeMethod(this, &LogView::layoutNewLines, Qt::QueuedConnection);
+}
+
+void LogView::layoutNewLines() {
+    if (!m_layoutPending)
+        return;
+    m_layoutPending = false;
+    // The widest of the new lines; of a flood the last ones stand for all.
+    for (int line = std::max(0, lineCount() - std::min(m_newLines, 1000)); line < lineCount();
+         ++line)
+        m_widestPixels = std::max(m_widestPixels, fontMetrics().horizontalAdvance(lineText(line)));
+    m_newLines = 0;
+    updateScrollBars(m_following);
     // Scrolled up, the rows in view stay in view while older ones go.
-    const int reading = verticalScrollBar()->value() - gone + (noteRows() - notesBefore);
-    updateScrollBars(follow);
-    if (!follow)
-        verticalScrollBar()->setValue(reading);
+    if (!m_following)
+        verticalScrollBar()->setValue(m_readingRow + noteRows());
     viewport()->update();
 }
 
 void LogView::dropOldest(int count) {
     m_lines.erase(m_lines.begin(), m_lines.begin() + count);
     m_dropped += count;
+    m_readingRow -= count;
     for (Pos* p : {&m_anchor, &m_cursor}) {
         p->line -= count;
         if (p->line < 0)
@@ -62,6 +79,8 @@ void LogView::clear() {
     m_dropped = 0;
     m_widestPixels = 0;
     m_anchor = m_cursor = Pos{};
+    m_layoutPending = false;
+    m_newLines = 0;
     updateScrollBars(true);
     viewport()->update();
     // The freed lines are many small blocks that the allocator keeps unless told.
@@ -71,9 +90,9 @@ void LogView::clear() {
 void LogView::setLineLimit(int lines) {
     m_limit = std::max(1, lines);
     if (lineCount() > m_limit) {
+        scheduleLayout();
         dropOldest(lineCount() - m_limit);
-        updateScrollBars(atEnd());
-        viewport()->update();
+        layoutNewLines();
     }
 }
 

@@ -77,11 +77,17 @@ private:
     Pos posAt(QPoint point) const;
     int xOf(const QString& text, int column) const;
     void dropOldest(int count);
+    void scheduleLayout();
+    void layoutNewLines();
 
     std::deque<Line> m_lines;
     qint64 m_dropped = 0;
     int m_limit = DefaultLineLimit;
     int m_widestPixels = 0;
+    bool m_layoutPending = false;
+    bool m_following = true; // at the end before the lines not yet laid out
+    int m_readingRow = 0;    // the line at the top then, counted in the lines now kept
+    int m_newLines = 0;
     Pos m_anchor;
     Pos m_cursor;
 };

@@ -25,8 +25,9 @@ class QTimer;
 class QToolButton;
 class TOrbex;
 
-// The technician's debug console: created hidden at program start, shown by
-// the main window's hot key; logs the device's reply lines also while hidden.
+// The technician's debug console: made hidden on the main window's first
+// request (its hot key), with the reply lines that came before; logs the
+// device's reply lines also while hidden.
 // One class; its implementation is split into files by concern, named in the
 // section headings below.
 class TForm_debug : public QMainWindow {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Debug.h"
+#include "ConsoleOnDemand.h"
 #include "ErrorBox.h"
 #include "Errors.h"
+#include "LogView.h"
 #include "OrbexVersion.h"
 #include "PortMap.h"
 #include "SignalCloser.h"
@@ -12,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 // The settings files are named bare, so they live in the current folder:
@@ -39,6 +41,13 @@ int main(int argc, char* argv[]) {
                                             "$XDG_CONFIG_HOME/orbex-remote/, as the desktop "
                                             "menu entry does, instead of the current folder."));
     parser.addOption(userSettings);
+    const QCommandLineOption logLines(
+        QStringLiteral("log-lines"),
+        QCoreApplication::translate("main", "Keep the last <n> reply lines in the debug console's "
+                                            "log (default %1); older ones are dropped.")
+            .arg(LogView::DefaultLineLimit),
+        QStringLiteral("n"), QString::number(LogView::DefaultLineLimit));
+    parser.addOption(logLines);
     {
         // --help and --version are answered before any GUI object exists, so
         // they need no display. Qt's own GUI options are unknown here; the
@@ -56,13 +65,21 @@ int main(int argc, char* argv[]) {
     parser.process(app);
     if (parser.isSet(userSettings) && !enterUserSettingsFolder())
         return 1;
+    bool limitOk = false;
+    const int lineLimit = parser.value(logLines).toInt(&limitOk);
+    if (!limitOk || lineLimit < 1) {
+        qCritical("orbex-remote: --log-lines wants a whole number of at least 1, not %s",
+                  qPrintable(parser.value(logLines)));
+        return 1;
+    }
     ErrorReport::setHandler(showErrorBox);
     // Installed before the port opens; a signal that arrives before the loop
     // runs waits in the pipe until it does.
     SignalCloser closer([] { Form1->close(); });
 
     Form1 = new TForm1;
-    Form_debug = new TForm_debug(Form1->Orbex_D);
+    auto console = std::make_unique<ConsoleOnDemand>(Form1->Orbex_D, lineLimit);
+    QObject::connect(Form1, &TForm1::consoleRequested, Form1, [c = console.get()] { c->create(); });
     Form_About = new TForm_About;
     Form1->InitMainWindow();
     // Closing the main window ends the program, also while the console is open.
@@ -70,7 +87,7 @@ int main(int argc, char* argv[]) {
     Form1->show();
     const int rc = app.exec();
     delete Form_About;
-    delete Form_debug;
+    console.reset();
     delete Form1;
     return rc;
 }

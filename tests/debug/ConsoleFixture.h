@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Debug.h"
+#include "LogView.h"
 #include "Orbex_d.h"
 #include "Pty.h"
 #include "TempFolder.h"

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -58,9 +57,7 @@ TEST_F(ConsoleDevice, ScriptLinesReachTheDeviceInOrder) {
 }
 
 TEST_F(ConsoleDevice, EditedValueGoesBackWithItsCommandCode) {
-    const QTextCursor found = console().Memo_recu->document()->find(QStringLiteral("HP128"));
-    ASSERT_FALSE(found.isNull());
-    console().Memo_recu->setTextCursor(found);
+    ASSERT_TRUE(console().Memo_recu->find(QStringLiteral("HP128")));
     QTest::mouseClick(console().BitBtn_Operation_logique, Qt::LeftButton);
     QTest::mouseClick(console().Edit[15], Qt::LeftButton); // 128 becomes 129
     QTest::mouseClick(console().Button_envoie, Qt::LeftButton);

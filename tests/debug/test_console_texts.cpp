@@ -96,9 +96,7 @@ TEST_P(ConsoleTexts, FitTheirWidths) {
 }
 
 void selectInLog(TForm_debug& c, const QString& text) {
-    const QTextCursor found = c.Memo_recu->document()->find(text);
-    ASSERT_FALSE(found.isNull());
-    c.Memo_recu->setTextCursor(found);
+    ASSERT_TRUE(c.Memo_recu->find(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -209,5 +210,35 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    false}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+// Each row shows its whole text, the longest ones too ("yl->LOCK"): the list
+// scrolls across rather than cutting a row short.
+TEST_F(ConsoleTest, ReceptionFilterRowsShowTheirWholeText) {
+    console().show();
+    QListWidget* list = console().CheckListBox_bloque_reception_rs;
+    ASSERT_GT(list->count(), 0);
+    ASSERT_FALSE(list->findItems(QStringLiteral("yl->LOCK"), Qt::MatchExactly).isEmpty());
+    // A larger type, as a scaled desktop gives, where short rows are narrow.
+    QFont larger = list->font();
+    larger.setPixelSize(larger.pixelSize() * 2);
+    list->setFont(larger);
+    QApplication::processEvents();
+    const QFontMetrics fm(list->font());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const int tick = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, list);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const QRect rect = list->visualItemRect(item);
+        EXPECT_GE(rect.width(), tick + fm.horizontalAdvance(item->text()))
+            << item->text().toStdString();
+        EXPECT_GE(rect.height(), fm.height()) << item->text().toStdString();
+        // Out of sight only as far as the scroll bar across reaches.
+        EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(),
+                  rect.right() + list->horizontalScrollBar()->value())
+            << item->text().toStdString();
+    }
+}
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <QWindow>
 
 namespace {
@@ -44,9 +43,7 @@ protected:
 
     // Selects the text in the log, as the technician does before opening.
     void selectInLog(const QString& text) {
-        const QTextCursor found = c().Memo_recu->document()->find(text);
-        ASSERT_FALSE(found.isNull()) << qPrintable(text);
-        c().Memo_recu->setTextCursor(found);
+        ASSERT_TRUE(c().Memo_recu->find(text)) << qPrintable(text);
     }
 
     void openFrom(const QByteArray& reply) {
@@ -126,7 +123,7 @@ TEST_F(ValueEditor, OpensOnTheSelectedReply) {
 
 TEST_F(ValueEditor, SecondClickClosesAndRefills) {
     openFrom("HP128");
-    c().Memo_recu->moveCursor(QTextCursor::End); // selection gone
+    c().Memo_recu->clearSelection();
     openEditor();
     EXPECT_FALSE(panelOpen());
     EXPECT_EQ(c().Label_variable->text(), QStringLiteral("Conversion (aucune valeur d'entrer)"));

@@ -8,6 +8,7 @@
 #include "DebugSettings.h"
 #include "Errors.h"
 #include "EventHook.h"
+#include "LogView.h"
 #include "Orbex_d.h"
 
 #include <QApplication>

@@ -18,14 +18,16 @@ class QListWidgetItem;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class LogView;
 class QPushButton;
 class QScrollBar;
 class QTimer;
 class QToolButton;
 class TOrbex;
 
-// The technician's debug console: created hidden at program start, shown by
-// the main window's hot key; logs the device's reply lines also while hidden.
+// The technician's debug console: made hidden on the main window's first
+// request (its hot key), with the reply lines that came before; logs the
+// device's reply lines also while hidden.
 // One class; its implementation is split into files by concern, named in the
 // section headings below.
 class TForm_debug : public QMainWindow {
@@ -71,7 +73,7 @@ public:
     QListWidget* CheckListBox_bloque_reception_rs = nullptr;
     std::array<QPushButton*, QuickButtonCount> BitBtn_ADBG{}; // BitBtn_ADBG_1 .. _26
     QPlainTextEdit* Memo_env = nullptr;
-    QPlainTextEdit* Memo_recu = nullptr;
+    LogView* Memo_recu = nullptr;
     QPushButton* BitBtn_clear = nullptr;
     QPushButton* BitBtn_Operation_logique = nullptr;
     QFrame* Panel1 = nullptr;
@@ -180,9 +182,7 @@ private:
     // The log's view
     void ConnectLogView();
     void chooseLogFile();
-    void appendToLog(const QString& line);
-    QString arrivalStamp() const; // the time prefix of a new log line, if shown
-    int m_logEnd = 0;             // the log's scroll bar's last maximum
+    void appendToLog(const QByteArray& reply);
 
     // Reception filter
     void ConnectReceptionFilter();

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "EventHook.h"
+#include "LogView.h"
 #include "ValueConversions.h"
 
 #include <QComboBox>
@@ -85,7 +86,7 @@ void TForm_debug::ConnectValueEditor() {
 }
 
 void TForm_debug::BitBtn_Operation_logiqueClick() {
-    const QString selection = Memo_recu->textCursor().selectedText();
+    const QString selection = Memo_recu->selectedText();
     Panel1->setVisible(Panel1->isHidden());
     if (selection.isEmpty()) {
         Label_variable->setText(tr("Conversion (aucune valeur d'entrer)"));

@@ -4,6 +4,7 @@
 #include "Debug.h"
 
 #include "FittedText.h"
+#include "LogView.h"
 #include "TextFit.h"
 
 #include <QComboBox>
@@ -121,8 +122,7 @@ void TForm_debug::CreateComponents() {
 
     Memo_env = place(new QPlainTextEdit(client), "Memo_env", 147, 40, 86, 138);
     Memo_env->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo_recu = place(new QPlainTextEdit(client), "Memo_recu", 232, 40, 345, 138);
-    Memo_recu->setReadOnly(true);
+    Memo_recu = place(new LogView(client), "Memo_recu", 232, 40, 345, 138);
     Memo_recu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_recu->setFont(fixedPitch());
     Memo_recu->viewport()->setCursor(Qt::DragMoveCursor);

@@ -1,50 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The log's view: it follows new lines while it is at its end, its context
-// menu saves it and switches arrival times, Ctrl+Home and Ctrl+End move to
-// its start and end.
+// The log's view: its context menu saves it and switches arrival times; the
+// view itself follows new lines while it is at its end.
 #include "Debug.h"
 
 #include "Errors.h"
-#include "EventHook.h"
+#include "LogView.h"
 #include "TextFile.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTime>
 
 void TForm_debug::ConnectLogView() {
-    QScrollBar* bar = Memo_recu->verticalScrollBar();
-    // At its end the view follows: new lines, a reopened window and a new
-    // height all keep the last line in view. Scrolled up, it stays put. The
-    // bar's own moves are not watched: a page step in the view's trough moves
-    // it without a signal.
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-        if (bar->value() >= m_logEnd)
-            bar->setValue(maximum);
-        m_logEnd = maximum;
-    });
-
-    // A read-only view knows Home and End but not the document keys.
-    EventHook::install(Memo_recu, QEvent::KeyPress, [bar](QEvent* e) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (key->matches(QKeySequence::MoveToStartOfDocument))
-            bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        else if (key->matches(QKeySequence::MoveToEndOfDocument))
-            bar->triggerAction(QAbstractSlider::SliderToMaximum);
-        else
-            return false;
-        return true;
-    });
-
     saveLogAction = new QAction(tr("Save log..."), this);
     saveLogAction->setObjectName(QStringLiteral("saveLogAction"));
     connect(saveLogAction, &QAction::triggered, this,
@@ -64,20 +35,9 @@ void TForm_debug::ConnectLogView() {
     });
 }
 
-void TForm_debug::appendToLog(const QString& line) {
-    // Not appendPlainText: that pulls a shown view to the end even while the
-    // technician reads further up. Following is left to the scroll bar.
-    QTextCursor end(Memo_recu->document());
-    end.movePosition(QTextCursor::End);
-    if (!Memo_recu->document()->isEmpty())
-        end.insertBlock();
-    end.insertText(line);
-}
-
-QString TForm_debug::arrivalStamp() const {
-    if (!arrivalTimesAction->isChecked())
-        return {};
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral("   ");
+void TForm_debug::appendToLog(const QByteArray& reply) {
+    Memo_recu->appendLine(
+        reply, arrivalTimesAction->isChecked() ? QTime::currentTime().msecsSinceStartOfDay() : -1);
 }
 
 void TForm_debug::chooseLogFile() {

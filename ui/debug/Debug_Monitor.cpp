@@ -5,6 +5,8 @@
 #include "Errors.h"
 #include "EventHook.h"
 #include "LineView.h"
+#include "LogView.h"
+#include "Orbex_d.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -58,7 +60,7 @@ void TForm_debug::RecString() {
                 name += c;
         if (name == blocked_key || !PassesFilter(name))
             return;
-        appendToLog(arrivalStamp() + LineView::withValueViews(line));
+        appendToLog(m_driver->receivedString());
     });
 }
 

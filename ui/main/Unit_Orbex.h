@@ -80,6 +80,8 @@ public:
     void FormClose();
     // The window has closed; the program ends with it.
     Q_SIGNAL void closed();
+    // The hot key asks for the console; whoever answers makes Form_debug exist.
+    Q_SIGNAL void consoleRequested();
 
     QMenu* File1 = nullptr;
     QAction* Exit1 = nullptr;

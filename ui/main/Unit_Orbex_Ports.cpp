@@ -250,6 +250,7 @@ void TForm1::disarmDebugHotKey() {
 }
 
 void TForm1::go_go_debug() {
+    emit consoleRequested();
     if (!Form_debug)
         return;
     Form_debug->show();

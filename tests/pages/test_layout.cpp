@@ -3,6 +3,7 @@
 #include "LayoutScale.h"
 #include "MainWindowFixture.h"
 #include "RadioGroup.h"
+#include "Screenshot.h"
 #include "Unit_About.h"
 
 #include <QAbstractButton>
@@ -205,6 +206,10 @@ TEST(LayoutFont, TheWindowIsDrawnAtTheAskedScaleFactor) {
 // size, by the type's ratio at a larger one.
 TEST(LayoutFont, TheWindowGrowsByTheRatioOfItsType) {
     QSize drawn;
+    int dot = 0;
+    const auto dotSize = [](QWidget* radio) {
+        return radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio);
+    };
     for (double size : PointSizes) {
         AppFontSize font(size);
         TForm1 form;
@@ -212,8 +217,10 @@ TEST(LayoutFont, TheWindowGrowsByTheRatioOfItsType) {
         if (size == PointSizes[0]) {
             EXPECT_EQ(ratio, 1.0);
             drawn = form.TabSheet_Image->minimumSize();
+            dot = dotSize(form.LMDRadioButton1);
             continue;
         }
+        EXPECT_EQ(dotSize(form.LMDRadioButton1), LayoutScale::scaled(dot, ratio));
         EXPECT_GT(ratio, 1.1);
         // Controls measured in the type itself may take a little more.
         const QSize grown = form.TabSheet_Image->minimumSize();
@@ -264,6 +271,21 @@ std::vector<LayoutCase> layoutCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, WindowLayout, ::testing::ValuesIn(layoutCases()));
+
+TEST(Screenshots, TheImagePageAtALargerType) {
+    if (screenshotFolder().isEmpty())
+        GTEST_SKIP() << "taken by scripts/screenshot.sh";
+    AppFontSize font(13);
+    TForm1 form;
+    form.Timer1->stop();
+    form.Timer2->stop();
+    form.show();
+    for (const QByteArray& line : QByteArrayList{"DEV65", "ASP1", "HP140", "VP120", "HS128"})
+        form.Orbex_D->ReceiveData(line + "\r\n");
+    form.PageControl1->setCurrentWidget(form.TabSheet_Image);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(form, QStringLiteral("larger-type-13pt")));
+}
 
 class AboutLayout : public ::testing::TestWithParam<double> {};
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LayoutScale.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLayout>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -44,6 +47,30 @@ void scaleOwnFont(QWidget* w, qreal ratio) {
     font.setPixelSize(LayoutScale::scaled(font.pixelSize(), ratio));
     w->setFont(font);
 }
+
+// Radio dots and check boxes are drawn by the style at its own size: they
+// grow with the layout.
+class ScaledIndicators : public QProxyStyle {
+public:
+    explicit ScaledIndicators(qreal ratio) : m_ratio(ratio) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+            return LayoutScale::scaled(size, m_ratio);
+        default:
+            return size;
+        }
+    }
+
+private:
+    qreal m_ratio;
+};
 
 } // namespace
 
@@ -105,11 +132,15 @@ void LayoutScale::apply(QWidget* window, qreal ratio) {
     QHash<const QWidget*, QRect> scaledRects;
     for (const Placed& p : placed)
         scaledRects.insert(p.widget, scaled(p.rect, ratio));
+    auto* indicators = new ScaledIndicators(ratio);
+    indicators->setParent(window);
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window)
             continue;
         scaleOwnFont(w, ratio);
         scaleFixedSize(w, ratio);
+        if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+            w->setStyle(indicators);
     }
     for (const Placed& p : placed) {
         QRect rect = scaledRects.value(p.widget);

@@ -2,6 +2,7 @@
 #include "ElidedLabel.h"
 #include "LayoutScale.h"
 #include "MainWindowFixture.h"
+#include "RadioButton.h"
 #include "RadioGroup.h"
 #include "Screenshot.h"
 #include "Unit_About.h"

@@ -8,7 +8,6 @@
 #include "DebugSettings.h"
 #include "Errors.h"
 #include "EventHook.h"
-#include "LayoutScale.h"
 #include "Orbex_d.h"
 
 #include <QApplication>
@@ -44,7 +43,6 @@ TForm_debug::TForm_debug(TOrbex* driver, QWidget* parent) : QMainWindow(parent),
     CreateComponents();
     setFixedWidth(console_width - 2 * SizingBorder);
     resize(width(), 212 + menuBar()->sizeHint().height());
-    LayoutScale::apply(this);
     move(406, 5);
     FormCreate();
     EventHook::install(centralWidget(), QEvent::Resize, [this](QEvent*) {

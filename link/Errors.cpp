@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <limits>
+#include <utility>
 
 namespace ErrorReport {
 namespace {
@@ -11,7 +12,24 @@ Handler& installed() {
     static Handler handler;
     return handler;
 }
+
+const Context*& innermost() {
+    static const Context* context = nullptr;
+    return context;
+}
 } // namespace
+
+Context::Context(QString what) : m_what(std::move(what)), m_outer(innermost()) {
+    innermost() = this;
+}
+
+Context::~Context() {
+    innermost() = m_outer;
+}
+
+QString Context::current() {
+    return innermost() ? innermost()->m_what : QString();
+}
 
 void setHandler(Handler handler) {
     installed() = std::move(handler);

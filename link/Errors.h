@@ -46,6 +46,23 @@ using Handler = std::function<void(const QString& message)>;
 void setHandler(Handler handler);
 void report(const std::exception& error);
 
+// What the program was handling while a scope runs (a device's reply), for
+// the report of an error raised meanwhile to name; scopes nest.
+class Context {
+public:
+    explicit Context(QString what);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // The innermost scope's text; empty outside any.
+    static QString current();
+
+private:
+    QString m_what;
+    const Context* m_outer;
+};
+
 // Runs f and reports whatever it throws.
 template <class F> void guarded(F&& f) {
     try {

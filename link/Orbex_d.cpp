@@ -223,6 +223,7 @@ void TOrbex::ParseReplies() {
 }
 
 void TOrbex::acceptReply(int index, const QByteArray& line, quint32 number) {
+    const ErrorReport::Context context(QString::fromLatin1(line));
     m_receivedString = line;
     raise(OnRecString);
     if (index == CommandTable::DeviceTypeIndex) {

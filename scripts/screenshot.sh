@@ -46,3 +46,11 @@ tab 431 216 && shoot page-image-color
 tab 459 78 && shoot page-genlock
 kill -TERM "$remote"
 wait "$remote"
+
+# A larger desktop type and a dark palette, as the tests set them up (a bare
+# X server gives the program neither).
+ORBEX_SHOT_DIR=$docs QT_QPA_PLATFORM=offscreen "$build/bin/test_layout" \
+    --gtest_filter='Screenshots.*' >/dev/null
+ORBEX_SHOT_DIR=$docs QT_QPA_PLATFORM=offscreen "$build/bin/test_contrast" \
+    --gtest_filter='DarkPalette.*' >/dev/null
+echo "Wrote $docs/larger-type-13pt.png $docs/dark-palette.png"

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds, through Qt's accessibility interfaces: the
 // role, name and value of the controls on every page.
+#include "Debug.h"
 #include "Orbex_d.h"
 #include "ScrollBar.h"
 #include "SmallCombo.h"
 #include "Unit_Orbex.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
@@ -45,6 +48,21 @@ struct Expected {
     const char* value; // nullptr: not checked
 };
 
+// Each control of the table, found by its name under `root`, as a reader finds it.
+template <std::size_t N> void checkControls(const QObject& root, const Expected (&table)[N]) {
+    for (const Expected& e : table) {
+        QObject* control = root.findChild<QObject*>(QLatin1String(e.control));
+        ASSERT_TRUE(control) << e.control;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(i) << e.control;
+        EXPECT_EQ(i->role(), e.role) << e.control;
+        EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8(e.name)) << e.control;
+        if (e.value) {
+            EXPECT_EQ(i->text(QAccessible::Value), QString::fromUtf8(e.value)) << e.control;
+        }
+    }
+}
+
 TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) {
     // Values the labels then show: 0 for positions, the phase texts.
     for (const char* line : {"HP128", "VP128", "REFH63", "REFS127", "RLV255", "FLK3"})
@@ -74,16 +92,7 @@ TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) 
         {"LMDRadioButton2", QAccessible::RadioButton, "75 Ohms", nullptr},
         {"BitBtn_preset", QAccessible::Button, "Preset", nullptr},
     };
-    for (const Expected& e : table) {
-        QObject* control = form.findChild<QObject*>(QLatin1String(e.control));
-        ASSERT_TRUE(control) << e.control;
-        QAccessibleInterface* i = face(control);
-        EXPECT_EQ(i->role(), e.role) << e.control;
-        EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8(e.name)) << e.control;
-        if (e.value) {
-            EXPECT_EQ(i->text(QAccessible::Value), QString::fromUtf8(e.value)) << e.control;
-        }
-    }
+    checkControls(form, table);
 
     // A Qt combo box is named by its item; its caption is its label.
     const auto labels = face(form.ComboBox_OFMT)->relations(QAccessible::Label);
@@ -158,6 +167,37 @@ TEST_F(Accessibility, TheConnectionStateKeepsOneNameWhileItsTextBlinks) {
                            "Device not connected", "Device connected", "Device connected",
                            "Device connected", "Device connected"}));
     EXPECT_TRUE(texts.contains("DEVICE NOT CONNECTED")); // the blink goes on
+}
+
+// The console: each control read as the words it shows on one line, the
+// unlabelled ones by what they do.
+TEST(ConsoleAccessibility, EveryControlIsNamedOnOneLine) {
+    TOrbex driver;
+    TForm_debug console(&driver);
+    console.show();
+    const Expected table[] = {
+        {"ScrollBar_duration", QAccessible::ScrollBar, "delai transfert", nullptr},
+        {"Memo_env", QAccessible::EditableText, "Sent RS232", nullptr},
+        {"BitBtn_Operation_logique", QAccessible::Button, "Changer valeurs", nullptr},
+        {"BitBtn_clear", QAccessible::Button, "Clear", nullptr},
+        {"SpeedButton_Disable_all", QAccessible::CheckBox, "Disable all", nullptr},
+        {"BitBtn_ADBG_1", QAccessible::Button, "..@..> Click", nullptr},
+        {"BitBtn_OK", QAccessible::Button, "Ok", nullptr},
+        {"Button_envoie", QAccessible::Button, "Envoie", nullptr},
+        {"BitBtn_Annuler", QAccessible::Button, "Annuler", nullptr},
+    };
+    checkControls(console, table);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(console._->lineEdit());
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), "Send RS232");
+    for (QAbstractButton* button : console.findChildren<QAbstractButton*>()) {
+        if (button->isHidden())
+            continue; // the menu bar's extension button, while the bar has room
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty())
+            << button->objectName().toStdString() << " " << button->metaObject()->className();
+        EXPECT_FALSE(name.contains(u'\n')) << button->objectName().toStdString();
+    }
 }
 
 } // namespace

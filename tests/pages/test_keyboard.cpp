@@ -171,6 +171,19 @@ TEST_F(KeyboardOnLine, TheOutputStandardDoesNotStepWhileClosed) {
 // Tab enters a pair of radio buttons on the checked one, also after the
 // device changed which one that is; Space there sends nothing, arrows move
 // the choice as they always did.
+// The arrows on a focused page tab turn the pages and send nothing.
+TEST_F(KeyboardOnLine, ArrowsOnAPageTabTurnThePages) {
+    reply("DEV65"); // every page shown
+    form.PageControl1->setCurrentWidget(form.TabSheet_Input);
+    sentUntilMarker();
+    focus(form.PageControl1->tabBar());
+    pressOnFocus(Qt::Key_Right);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Output);
+    pressOnFocus(Qt::Key_Left);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Input);
+    EXPECT_EQ(sentUntilMarker(), "");
+}
+
 TEST_F(KeyboardOnLine, TabLandsOnTheCheckedRadioButtonSoSpaceSendsNothing) {
     form.PageControl1->setCurrentWidget(form.TabSheet_Input);
     reply("RGBI0");

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ElidedLabel.h"
+#include "LayoutScale.h"
 #include "MainWindowFixture.h"
+#include "RadioButton.h"
 #include "RadioGroup.h"
+#include "Screenshot.h"
 #include "Unit_About.h"
 
 #include <QAbstractButton>
@@ -150,26 +153,30 @@ const DeviceState DeviceStates[] = {
     {"device lost", {"DEV65", "DEV0"}},
 };
 
+// The type sizes a desktop gives: the size the layout was drawn for, and larger.
+const double PointSizes[] = {9, 11, 13};
+
 struct LayoutCase {
-    double fontScale;
+    double pointSize;
     DeviceState state;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << c.state.name << " at " << c.fontScale * 100 << "%";
+    *os << c.state.name << " at " << c.pointSize << " pt";
 }
 
-// The application font, scaled for a case and restored afterwards.
-class ScaledFont {
+// The application font at a size, as a desktop setting gives it, restored
+// afterwards.
+class AppFontSize {
 public:
-    explicit ScaledFont(double scale) : m_saved(QApplication::font()) {
+    explicit AppFontSize(double pointSize) : m_saved(QApplication::font()) {
         QFont font = m_saved;
-        font.setPointSizeF(font.pointSizeF() * scale);
+        font.setPointSizeF(pointSize);
         QApplication::setFont(font);
     }
-    ~ScaledFont() { QApplication::setFont(m_saved); }
-    ScaledFont(const ScaledFont&) = delete;
-    ScaledFont& operator=(const ScaledFont&) = delete;
+    ~AppFontSize() { QApplication::setFont(m_saved); }
+    AppFontSize(const AppFontSize&) = delete;
+    AppFontSize& operator=(const AppFontSize&) = delete;
 
 private:
     QFont m_saved;
@@ -187,10 +194,47 @@ TEST(LayoutFont, TextsAreMeasuredInARealFont) {
     EXPECT_FALSE(QFontInfo(QApplication::font()).family().isEmpty());
 }
 
+// The scale factor asked for is the one the window is drawn at, so the runs
+// at each factor check what they say they do.
+TEST(LayoutFont, TheWindowIsDrawnAtTheAskedScaleFactor) {
+    TForm1 form;
+    form.show();
+    EXPECT_DOUBLE_EQ(form.devicePixelRatioF(),
+                     qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+}
+
+// The layout grows with the type and only with it: as drawn at the design
+// size, by the type's ratio at a larger one.
+TEST(LayoutFont, TheWindowGrowsByTheRatioOfItsType) {
+    QSize drawn;
+    int dot = 0;
+    const auto dotSize = [](QWidget* radio) {
+        return radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio);
+    };
+    for (double size : PointSizes) {
+        AppFontSize font(size);
+        TForm1 form;
+        const qreal ratio = LayoutScale::ratioFor(form.font());
+        if (size == PointSizes[0]) {
+            EXPECT_EQ(ratio, 1.0);
+            drawn = form.TabSheet_Image->minimumSize();
+            dot = dotSize(form.LMDRadioButton1);
+            continue;
+        }
+        EXPECT_EQ(dotSize(form.LMDRadioButton1), LayoutScale::scaled(dot, ratio));
+        EXPECT_GT(ratio, 1.1);
+        // Controls measured in the type itself may take a little more.
+        const QSize grown = form.TabSheet_Image->minimumSize();
+        EXPECT_GE(grown.width(), LayoutScale::scaled(drawn.width(), ratio) - 1);
+        EXPECT_LE(grown.width(), LayoutScale::scaled(drawn.width(), ratio * 1.1));
+        EXPECT_GE(grown.height(), LayoutScale::scaled(drawn.height(), ratio) - 1);
+    }
+}
+
 // Walks every page and sub-page of the window in each device state.
 TEST_P(WindowLayout, NothingIsCutOrOverlaps) {
     const LayoutCase c = GetParam();
-    ScaledFont font(c.fontScale);
+    AppFontSize font(c.pointSize);
     TForm1 form;
     form.Timer1->stop();
     form.Timer2->stop();
@@ -221,18 +265,33 @@ TEST_P(WindowLayout, NothingIsCutOrOverlaps) {
 
 std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases;
-    for (double scale : {1.0, 1.25})
+    for (double size : PointSizes)
         for (const DeviceState& state : DeviceStates)
-            cases.push_back({scale, state});
+            cases.push_back({size, state});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(States, WindowLayout, ::testing::ValuesIn(layoutCases()));
 
+TEST(Screenshots, TheImagePageAtALargerType) {
+    if (screenshotFolder().isEmpty())
+        GTEST_SKIP() << "taken by scripts/screenshot.sh";
+    AppFontSize font(13);
+    TForm1 form;
+    form.Timer1->stop();
+    form.Timer2->stop();
+    form.show();
+    for (const QByteArray& line : QByteArrayList{"DEV65", "ASP1", "HP140", "VP120", "HS128"})
+        form.Orbex_D->ReceiveData(line + "\r\n");
+    form.PageControl1->setCurrentWidget(form.TabSheet_Image);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(form, QStringLiteral("larger-type-13pt")));
+}
+
 class AboutLayout : public ::testing::TestWithParam<double> {};
 
 TEST_P(AboutLayout, NothingIsCutOrOverlaps) {
-    ScaledFont font(GetParam());
+    AppFontSize font(GetParam());
     TForm_About about;
     // The option's dotted leader stays hidden: it is cut from its dots on purpose.
     about.show();
@@ -241,7 +300,7 @@ TEST_P(AboutLayout, NothingIsCutOrOverlaps) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, AboutLayout, ::testing::Values(1.0, 1.25));
+INSTANTIATE_TEST_SUITE_P(Sizes, AboutLayout, ::testing::ValuesIn(PointSizes));
 
 // Whatever the device reports, the Status box keeps its width and the pages
 // beside it their place; a text past any real signal is shortened, not cut.

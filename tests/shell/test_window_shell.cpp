@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -272,12 +273,14 @@ TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
     EXPECT_EQ(f.Orbex_D->hPos(), quint32(position));
     EXPECT_EQ(f.Orbex_D->deviceType(), 64u);
     EXPECT_EQ(openMessageBoxes(), 1);
-    EXPECT_EQ(box->text(), "Range check error");
+    EXPECT_EQ(box->text(), "Range check error\nDevice reply: BLK4294967295");
     EXPECT_TRUE(box->informativeText().startsWith("1 more error(s) since"))
         << qPrintable(box->informativeText());
 
     device.write("GLV4294967295\r\n");
     EXPECT_TRUE(waitFor([&] { return box->informativeText().startsWith("2 more"); }));
+    EXPECT_TRUE(box->informativeText().endsWith("Range check error\nDevice reply: GLV4294967295"))
+        << qPrintable(box->informativeText());
     EXPECT_EQ(openMessageBoxes(), 1);
     box->accept();
     // A reply after them: once it is taken, any second report would be open.
@@ -287,5 +290,50 @@ TEST_F(ShellFixture, ReceptionGoesOnWhileTheErrorBoxIsOpen) {
     EXPECT_EQ(openMessageBoxes(), 0); // each bad reply was reported once
     ErrorReport::setHandler(nullptr);
 }
+
+// The box's text: the error's own text first, whole, then the reply that was
+// being handled, if any; a box made narrow by a short text still has room for
+// its whole title, and keeps it when more errors join it.
+struct ErrorBoxCase {
+    const char* reply; // none: the error arose outside any reply
+    const char* text;
+};
+
+void PrintTo(const ErrorBoxCase& c, std::ostream* os) {
+    *os << (c.reply ? c.reply : "no reply");
+}
+
+class ErrorBoxText : public ::testing::TestWithParam<ErrorBoxCase> {};
+
+TEST_P(ErrorBoxText, NamesTheReplyBelowTheErrorAndKeepsTheTitleWhole) {
+    const ErrorBoxCase c = GetParam();
+    {
+        std::optional<ErrorReport::Context> context;
+        if (c.reply)
+            context.emplace(QString::fromLatin1(c.reply));
+        showErrorBox(QStringLiteral("Range check error"));
+    }
+    ASSERT_TRUE(waitFor([] { return openErrorBox() != nullptr; }));
+    QMessageBox* box = openErrorBox();
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(ErrorReport::Context::current(), QString());
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const auto titleFits = [&] {
+        QCoreApplication::processEvents();
+        return box->width() >= title.horizontalAdvance(box->windowTitle()) + 4 * title.height();
+    };
+    EXPECT_TRUE(titleFits()) << box->width();
+    showErrorBox(QStringLiteral("x"));
+    EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("1 more")));
+    EXPECT_TRUE(titleFits()) << box->width();
+    box->accept();
+    QCoreApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ErrorBoxText,
+                         ::testing::Values(ErrorBoxCase{nullptr, "Range check error"},
+                                           ErrorBoxCase{
+                                               "HP3000000000",
+                                               "Range check error\nDevice reply: HP3000000000"}));
 
 } // namespace

@@ -77,12 +77,15 @@ void TForm_debug::CreateComponents() {
     Label_scroll_timer = place(new FittedLabel(client), "Label_scroll_timer", 84, 8, 55, 11);
     Label_scroll_timer->setFont(smallSerif());
     Label_scroll_timer->setText(tr("delai transfert"));
+    ScrollBar_duration->setAccessibleName(Label_scroll_timer->text());
 
     _ = place(new QComboBox(client), "_", 144, 0, 433, 21);
     _->setEditable(true);
     _->setInsertPolicy(QComboBox::NoInsert); // Enter sends the typed line, it adds no item
     _->setCompleter(nullptr);                // the field shows what was typed, not a completed line
     _->setMaxVisibleItems(32);
+    // A combo box is read by its text: the name goes on its field.
+    _->lineEdit()->setAccessibleName(tr("Send RS232"));
 
     SpeedButton_Disable_all =
         place(new QToolButton(client), "SpeedButton_Disable_all", 0, 24, 81, 18);
@@ -122,6 +125,7 @@ void TForm_debug::CreateComponents() {
 
     Memo_env = place(new QPlainTextEdit(client), "Memo_env", 147, 40, 86, 138);
     Memo_env->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_env->setAccessibleName(tr("Sent RS232"));
     Memo_recu = place(new LogView(client), "Memo_recu", 232, 40, 345, 138);
     Memo_recu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_recu->setFont(fixedPitch());
@@ -132,6 +136,8 @@ void TForm_debug::CreateComponents() {
 
     BitBtn_Operation_logique = place(new QPushButton(vertical(tr("Changer valeurs")), client),
                                      "BitBtn_Operation_logique", 579, 0, 17, 209);
+    // Read as the words it shows, not letter by letter.
+    BitBtn_Operation_logique->setAccessibleName(tr("Changer valeurs"));
     BitBtn_Operation_logique->setFont(smallSerif());
 
     Panel1 = place(new QFrame(client), "Panel1", 184, 48, 358, 124);

@@ -2,6 +2,7 @@
 #include "Unit_About.h"
 
 #include "AboutPictures.h"
+#include "LayoutScale.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -38,6 +39,7 @@ TForm_About::TForm_About(QWidget* parent)
     buildDeviceGroup();
     buildChecksumGroup();
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    LayoutScale::apply(this);
 }
 
 void TForm_About::buildPictures() {

@@ -7,6 +7,7 @@
 #include "DeviceProfileActions.h"
 #include "ElidedLabel.h"
 #include "Errors.h"
+#include "LayoutScale.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
 
@@ -55,6 +56,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildCommands();
     buildTitles();
     deviceProfiles = new DeviceProfileActions(*Orbex_D, *choiceEcho, this, File1, Exit1);
+    LayoutScale::apply(this);
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);

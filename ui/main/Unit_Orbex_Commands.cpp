@@ -4,6 +4,7 @@
 // one property write on the driver; the controls follow the device's replies.
 
 #include "CommandPictures.h"
+#include "Contrast.h"
 #include "DriverEvents.h"
 #include "Errors.h"
 #include "TabPastCover.h"
@@ -24,8 +25,13 @@ namespace {
 
 constexpr int PanelWidth = 305; // the stand-by panel
 constexpr int PanelHeight = 73;
-const QColor StandByRed = Qt::red;
-const QColor StandByBlack = Qt::black;
+// The stand-by caption blinks between red and the window's text colour; on
+// a dark window a lighter red keeps it readable.
+QColor standByRed(const QPalette& colours) {
+    const QColor window = colours.color(QPalette::Window);
+    return window.lightness() >= 128 ? QColor(Qt::red)
+                                     : Contrast::readable(Qt::red, window, Contrast::ForText);
+}
 
 // The standard confirmation box. True only when the box closed with `accept`;
 // any other answer, closing the box included, refuses.
@@ -123,7 +129,7 @@ void TForm1::buildStandByPanel() {
     caption.setPixelSize(13);
     Panel_StandBy->setFont(caption);
     QPalette palette = Panel_StandBy->palette();
-    palette.setColor(QPalette::WindowText, StandByRed);
+    palette.setColor(QPalette::WindowText, standByRed(palette));
     Panel_StandBy->setPalette(palette);
     Panel_StandBy->hide();
     TabPastCover::install(Panel_StandBy);
@@ -140,9 +146,8 @@ void TForm1::buildStandByPanel() {
     regular.setBold(false);
     regular.setPointSizeF(regular.pointSizeF());
     Button_StandByOff->setFont(regular);
-    QPalette buttonPalette = Button_StandByOff->palette();
-    buttonPalette.setColor(QPalette::ButtonText, Qt::black);
-    Button_StandByOff->setPalette(buttonPalette);
+    // The window's button colours, not the caption's red.
+    Button_StandByOff->setPalette(QWidget::palette());
     Button_StandByOff->resize(75, 25);
     Button_StandByOff->move(PanelWidth - 75 - 8, PanelHeight - 25 - 8);
 }
@@ -248,8 +253,10 @@ void TForm1::BlinkStandBy() {
     if (Orbex_D->STADNBY() == 0)
         return;
     QPalette palette = Panel_StandBy->palette();
-    const bool red = palette.color(QPalette::WindowText) == StandByRed;
-    palette.setColor(QPalette::WindowText, red ? StandByBlack : StandByRed);
+    const QColor red = standByRed(palette);
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::WindowText) == red
+                                               ? this->palette().color(QPalette::WindowText)
+                                               : red);
     Panel_StandBy->setPalette(palette);
 }
 

@@ -4,6 +4,7 @@
 #include "AccessibleControls.h"
 #include "DriverEvents.h"
 #include "ElidedLabel.h"
+#include "LayoutScale.h"
 #include "Orbex_d.h"
 
 #include <QAction>
@@ -132,6 +133,7 @@ void TForm1::buildStatusPanel() {
     for (QLabel* label : labels)
         label->setMinimumWidth(textWidth);
     GroupBox1->setFixedWidth(GroupBox1->minimumSizeHint().width());
+    LayoutScale::keepMeasuredSize(GroupBox1);
     deviceconnected = new QLabel(GroupBox1);
     deviceconnected->setObjectName(QStringLiteral("deviceconnected"));
     deviceconnected->hide();

@@ -40,6 +40,10 @@ void frame3D(QPainter& p, QRect r, const QColor& light, const QColor& dark, int 
     }
 }
 
+// The smaller of the button's heights in the layouts drawn for the design
+// type (it is 4 pixels lower than the selector when framed).
+constexpr int DesignButtonHeight = 17;
+
 } // namespace
 
 TSmallBitBtn::TSmallBitBtn(QWidget* parent) : QWidget(parent) {}
@@ -62,7 +66,7 @@ void TSmallBitBtn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect box = rect().adjusted(0, 0, -1, -1);
     const auto fillBox = [&] {
-        p.setPen(Qt::black);
+        p.setPen(palette().color(QPalette::ButtonText)); // black in a light palette
         p.setBrush(palette().color(QPalette::Button));
         p.drawRect(box);
     };
@@ -78,12 +82,12 @@ void TSmallBitBtn::paintEvent(QPaintEvent*) {
     const int cy = height() / 2;
     if (cx < 4 || cy < 3)
         return;
-    // A downward triangle, 7 pixels wide and 4 rows high.
-    p.setPen(Qt::black);
-    hline(p, cx - 3, cx + 3, cy - 1);
-    hline(p, cx - 2, cx + 2, cy);
-    hline(p, cx - 1, cx + 1, cy + 1);
-    hline(p, cx, cx, cy + 2);
+    // A downward triangle, 7 pixels wide and 4 rows high at the design
+    // height; it grows with a layout scaled for a larger type.
+    p.setPen(palette().color(QPalette::ButtonText));
+    const int half = qMax(3, 3 * height() / DesignButtonHeight);
+    for (int row = 0; row <= half; ++row)
+        hline(p, cx - half + row, cx + half - row, cy - 1 + row);
 }
 
 void TSmallBitBtn::mousePressEvent(QMouseEvent*) {

@@ -181,6 +181,13 @@ TEST_F(KeyboardOnLine, ArrowsOnAPageTabTurnThePages) {
     EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Output);
     pressOnFocus(Qt::Key_Left);
     EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Input);
+    // Ctrl+Tab turns one page from any control on it, Ctrl+Shift+Tab back.
+    focus(form.RadioGroup_RGBI->button(0));
+    pressOnFocus(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Output);
+    focus(form.ComboBox_OFMT); // a closed drop-down lets the page turn too
+    pressOnFocus(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet_Input);
     EXPECT_EQ(sentUntilMarker(), "");
 }
 

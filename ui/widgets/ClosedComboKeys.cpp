@@ -15,6 +15,14 @@ bool ClosedComboKeys::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // A combo box takes Ctrl+Tab as text to search; it belongs to the
+        // page control around it, which turns the page.
+        if (!(modifiers & Qt::ControlModifier))
+            return false;
+        event->ignore();
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (modifiers != Qt::NoModifier)

@@ -9,7 +9,7 @@ class QComboBox;
 // must not change while its list is closed: the keys that would step through
 // it (arrows, Page Up/Down, Home, End) open the list instead, and typed
 // letters do nothing. Inside the open list the keys act as usual, so a choice
-// is made once, with Enter or a click.
+// is made once, with Enter or a click. Ctrl+Tab goes on to the page control.
 class ClosedComboKeys : public QObject {
 public:
     // The filter becomes a child of the control.

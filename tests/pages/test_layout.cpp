@@ -203,7 +203,7 @@ TEST(LayoutFont, TheWindowIsDrawnAtTheAskedScaleFactor) {
                      qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
 }
 
-// The layout grows with the type and only with it: as drawn at the design
+// The layout grows with the type and only with it: as drawn at the 9 pt
 // size, by the type's ratio at a larger one.
 TEST(LayoutFont, TheWindowGrowsByTheRatioOfItsType) {
     QSize drawn;

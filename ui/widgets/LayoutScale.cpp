@@ -75,10 +75,10 @@ private:
 } // namespace
 
 qreal LayoutScale::ratioFor(const QFont& font) {
-    QFont design = font;
-    design.setPixelSize(DesignPixelSize);
+    QFont asDrawn = font;
+    asDrawn.setPixelSize(DrawnPixelSize);
     const QFontMetricsF actual(font);
-    const QFontMetricsF drawn(design);
+    const QFontMetricsF drawn(asDrawn);
     const QString sample = QLatin1String(Sample);
     const qreal byHeight = actual.height() / drawn.height();
     const qreal byWidth = actual.horizontalAdvance(sample) / drawn.horizontalAdvance(sample);

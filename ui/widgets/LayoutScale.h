@@ -15,9 +15,9 @@ class QWidget;
 class LayoutScale {
 public:
     // The type the layouts were drawn for: 9 pt at 96 dots an inch.
-    static constexpr int DesignPixelSize = 12;
+    static constexpr int DrawnPixelSize = 12;
 
-    // How much larger `font` is than the design type of its family, by
+    // How much larger `font` is than the drawn type of its family, by
     // height and by width, the larger of the two; 1 at the least.
     static qreal ratioFor(const QFont& font);
 

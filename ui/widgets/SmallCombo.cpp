@@ -40,9 +40,9 @@ void frame3D(QPainter& p, QRect r, const QColor& light, const QColor& dark, int 
     }
 }
 
-// The smaller of the button's heights in the layouts drawn for the design
+// The smaller of the button's heights in the fixed layouts, drawn for the 9 pt
 // type (it is 4 pixels lower than the selector when framed).
-constexpr int DesignButtonHeight = 17;
+constexpr int DrawnButtonHeight = 17;
 
 } // namespace
 
@@ -82,10 +82,10 @@ void TSmallBitBtn::paintEvent(QPaintEvent*) {
     const int cy = height() / 2;
     if (cx < 4 || cy < 3)
         return;
-    // A downward triangle, 7 pixels wide and 4 rows high at the design
+    // A downward triangle, 7 pixels wide and 4 rows high at the drawn
     // height; it grows with a layout scaled for a larger type.
     p.setPen(palette().color(QPalette::ButtonText));
-    const int half = qMax(3, 3 * height() / DesignButtonHeight);
+    const int half = qMax(3, 3 * height() / DrawnButtonHeight);
     for (int row = 0; row <= half; ++row)
         hline(p, cx - half + row, cx + half - row, cy - 1 + row);
 }

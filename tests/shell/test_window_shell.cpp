@@ -240,6 +240,16 @@ QMessageBox* openErrorBox() {
     return nullptr;
 }
 
+// Errors raised until the end of an earlier test may have left a box open, or
+// one waiting to be shown, that later errors would join.
+void closeErrorBoxes() {
+    QCoreApplication::processEvents();
+    while (QMessageBox* box = openErrorBox()) {
+        box->accept();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Bad replies open one box after their handlers have returned; while it stays
 // open the device's good replies still arrive, the watchdog keeps the device,
 // and further errors are counted in the box instead of opening more boxes.
@@ -307,6 +317,7 @@ class ErrorBoxText : public ::testing::TestWithParam<ErrorBoxCase> {};
 
 TEST_P(ErrorBoxText, NamesTheReplyBelowTheErrorAndKeepsTheTitleWhole) {
     const ErrorBoxCase c = GetParam();
+    closeErrorBoxes();
     {
         std::optional<ErrorReport::Context> context;
         if (c.reply)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeSerialSystem.h"
 #include "Orbex_d.h"
+#include "PortMap.h"
 #include "PortNotice.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -147,6 +149,39 @@ TEST_F(PortNoticeTest, StaysAwayWhenThePortOpensOrTheProgramWasStartedBefore) {
     showForm();
     EXPECT_FALSE(noticeShown());
     EXPECT_EQ(comColumn(0), "not present");
+}
+
+// A device plugged in while the program runs shows at the number it will get
+// when the COM menu opens; the number is written to the port map only when
+// the user chooses a port, never by opening the menu.
+TEST_F(PortNoticeTest, OpeningTheComMenuWritesNoFile) {
+    FakeSerialSystem system;
+    const QString mapFile = PortMap::defaultFilePath();
+    QFile::remove(mapFile);
+    auto mapText = [&] {
+        QFile file(mapFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    form = std::make_unique<TForm1>();
+    form->Timer1->stop();
+    form->Timer2->stop();
+    form->deviceScanner = SerialDeviceScanner(system.sys(), system.dev());
+    form->InitMainWindow();
+    const QByteArray atStart = mapText();
+    ASSERT_TRUE(atStart.contains("FT232R")) << atStart.toStdString(); // numbered at the start
+
+    system.plugUsb("ttyUSB1", "1-3", "067b", "2303", "Prolific", "USB-Serial Controller", "P1",
+                   "pl2303");
+    qunsetenv(portVariable(5)); // com5 as the map gives it
+    for (int i = 0; i < 3; ++i)
+        emit form->Serialport1->aboutToShow();
+    EXPECT_EQ(form->COMItems[4]->text().section('\t', 1), "USB-Serial Controller (ttyUSB1)");
+    EXPECT_EQ(mapText(), atStart);
+
+    form->COM5Click();
+    EXPECT_TRUE(mapText().contains("com5=" + QFile::encodeName(system.dev()) +
+                                   "/serial/by-id/usb-Prolific_USB-Serial_Controller_P1-if00"))
+        << mapText().toStdString();
 }
 
 } // namespace

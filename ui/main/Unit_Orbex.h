@@ -3,6 +3,7 @@
 
 #include "DeviceModels.h"
 #include "PortKeeper.h"
+#include "SerialDevices.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -71,6 +72,9 @@ public:
     // COM item, the port's state in panel 2's tooltip.
     void buildPortChoice();
     void ShowPortDevices();
+    void numberNewDevices();
+    // Where the COM menu and the ports dialog look for serial devices.
+    SerialDeviceScanner deviceScanner;
     void SerialPortsClick();
     void UpdateToolHints();
     void go_go_debug();

@@ -10,6 +10,7 @@
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "PortNotice.h"
+#include "PortResolver.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
 #include "TextFile.h"
@@ -105,6 +106,7 @@ void TForm1::InitMainWindow() {
     StatusPanels[3]->setText(tr("Software") + QStringLiteral(": ") +
                              QStringLiteral(ORBEX_PRODUCT_VERSION));
     // Devices seen for the first time get their COM numbers before a port opens.
+    numberNewDevices();
     ShowPortDevices();
 
     const std::optional<QString> line = readFirstSettingsLine();
@@ -136,6 +138,9 @@ void TForm1::InitMainWindow() {
 }
 
 void TForm1::selectPort(int item, PortKeeper::Choice choice) {
+    // A device plugged in since the start keeps the number the menu showed it.
+    if (choice == PortKeeper::Choice::ByUser)
+        numberNewDevices();
     Orbex_D->setPortName(QLatin1String(PortItems[item].portName), choice);
     COMItems[item]->setChecked(true);
     setWindowTitle(
@@ -191,15 +196,23 @@ void TForm1::buildPortChoice() {
     connect(Orbex_D, &TOrbex::portStateChanged, this, guardedSlot(this, &TForm1::ShowPortStatus));
 }
 
-// Gives new devices their COM numbers, then shows beside each COM item what
-// it stands for. The captions before the tab stay as they are.
-void TForm1::ShowPortDevices() {
-    const QList<SerialDeviceInfo> devices = SerialDeviceScanner().scan();
-    // The map as the driver last read it: no file is read for a menu.
+// Gives devices seen for the first time their COM numbers and keeps them in
+// the port map.
+void TForm1::numberNewDevices() {
+    // The map as the driver last read it.
     PortMap map = Orbex_D->portKeeper().resolver().map();
-    if (map.assignNewDevices(withoutConsoles(devices)) && map.save())
+    if (map.assignNewDevices(withoutConsoles(deviceScanner.scan())) && map.save())
         Orbex_D->reloadPortMap();
-    const PortResolver& resolver = Orbex_D->portKeeper().resolver();
+}
+
+// Shows beside each COM item what it stands for, new devices at the numbers
+// they will get when a port is chosen: opening a menu writes no file. The
+// captions before the tab stay as they are.
+void TForm1::ShowPortDevices() {
+    const QList<SerialDeviceInfo> devices = deviceScanner.scan();
+    PortMap map = Orbex_D->portKeeper().resolver().map();
+    map.assignNewDevices(withoutConsoles(devices));
+    const PortResolver resolver(std::move(map));
     for (int i = 0; i < int(PortItems.size()); ++i) {
         const QString caption = COMItems[i]->text().section(QLatin1Char('\t'), 0, 0);
         const QString problem =
@@ -214,8 +227,7 @@ void TForm1::ShowPortDevices() {
 void TForm1::SerialPortsClick() {
     auto* dialog = findChild<SerialPortsDialog*>();
     if (!dialog) {
-        dialog =
-            new SerialPortsDialog(Orbex_D, SerialDeviceScanner(), PortMap::defaultFilePath(), this);
+        dialog = new SerialPortsDialog(Orbex_D, deviceScanner, PortMap::defaultFilePath(), this);
         connect(dialog, &SerialPortsDialog::mapChanged, this,
                 guardedSlot(this, &TForm1::ShowPortDevices));
     }

@@ -126,6 +126,11 @@ void TComPort::Send(const QByteArray& data) {
 }
 
 void TComPort::setBaud(quint32 baud) {
+    // A network line hands its settings to the server on the port's thread
+    // while it connects; changing them under that thread is refused.
+    if (m_opened && m_network)
+        throw EComError(QStringLiteral("The baud rate of a network line is set when it "
+                                       "connects: close the port and open it again."));
     m_baud = baud;
     if (!m_opened || m_vanished)
         return;

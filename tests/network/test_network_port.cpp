@@ -180,6 +180,9 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     server.send(all);
     ASSERT_TRUE(waitFor([&] { return received.size() >= 256; }));
     EXPECT_EQ(received, all);
+    // The worker owns the connection's settings now.
+    EXPECT_THROW(port.setBaud(19200), EComError);
+    EXPECT_EQ(port.Baud(), 9600u);
 
     pumpEvents(2500); // past the time when a server's closing words count as its reason
     server.closeClient();

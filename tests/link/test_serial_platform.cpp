@@ -30,13 +30,18 @@ TEST(ThreadInterrupter, EndsABlockingCallThatHasNoOtherWayOut) {
     });
     while (!started)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it block in read
-    stop = true;
+    // A signal that comes before the thread blocks finds no call to end: keep
+    // interrupting until one read was ended, then until the thread is out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        serial::interruptThread(sleeper.native_handle());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    auto interruptUntil = [&](auto&& condition) {
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            serial::interruptThread(sleeper.native_handle());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    interruptUntil([&] { return interrupted > 0; });
+    stop = true;
+    interruptUntil([&] { return done.load(); });
     ASSERT_TRUE(done);
     sleeper.join();
     EXPECT_GE(interrupted, 1);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -52,9 +53,11 @@ protected:
     void pressOnRow(const QString& device, Qt::Key key) {
         const int row = rowOf(device);
         ASSERT_GE(row, 0) << device.toStdString();
-        comBox(row)->setFocus();
-        QTest::keyClick(comBox(row), key);
-        pumpEvents(50); // the rows are rebuilt after the choice
+        const QPointer<QComboBox> before = comBox(row);
+        before->setFocus();
+        QTest::keyClick(before, key);
+        // The rows are rebuilt after the choice, with new boxes.
+        ASSERT_TRUE(waitFor([&] { return !before || comBox(row) != before; }));
     }
 
     QByteArray mapText() const {

@@ -7,23 +7,24 @@
 
 ConsoleOnDemand::ConsoleOnDemand(TOrbex* driver, int lineLimit)
     : m_driver(driver), m_lineLimit(lineLimit) {
-    m_driver->OnRecString = [this](QObject*, int) {
-        const QByteArray line = m_driver->receivedString();
-        m_early.emplace_back(line.constData(), line.size());
-        if (int(m_early.size()) > m_lineLimit)
-            m_early.pop_front();
-    };
+    m_collecting =
+        QObject::connect(m_driver, &TOrbex::lineReceived, m_driver, [this](const QByteArray& line) {
+            m_early.emplace_back(line.constData(), line.size());
+            if (int(m_early.size()) > m_lineLimit)
+                m_early.pop_front();
+        });
 }
 
 ConsoleOnDemand::~ConsoleOnDemand() {
-    delete Form_debug;
+    QObject::disconnect(m_collecting);
+    delete Form_debug; // gives the driver's reply event back
     Form_debug = nullptr;
-    m_driver->OnRecString = nullptr;
 }
 
 void ConsoleOnDemand::create() {
     if (Form_debug)
         return;
+    QObject::disconnect(m_collecting);
     Form_debug = new TForm_debug(m_driver); // takes the driver's reply event over
     Form_debug->Memo_recu->setLineLimit(m_lineLimit);
     for (const QByteArray& line : m_early)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <deque>
 
 class TOrbex;
@@ -23,4 +24,5 @@ private:
     TOrbex* m_driver;
     int m_lineLimit;
     std::deque<QByteArray> m_early;
+    QMetaObject::Connection m_collecting; // until the console is made
 };

@@ -226,6 +226,7 @@ void TOrbex::acceptReply(int index, const QByteArray& line, quint32 number) {
     const ErrorReport::Context context(QString::fromLatin1(line));
     m_receivedString = line;
     raise(OnRecString);
+    emit lineReceived(line);
     if (index == CommandTable::DeviceTypeIndex) {
         typeReply(number);
         return;

@@ -54,6 +54,9 @@ public:
     Q_SIGNAL void portStateChanged();
     // A reply of the parameter was accepted, after its change event.
     Q_SIGNAL void reported(int index);
+    // A reply line was accepted, right after OnRecString: for whoever else
+    // wants the lines, since OnRecString belongs to the console.
+    Q_SIGNAL void lineReceived(const QByteArray& line);
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

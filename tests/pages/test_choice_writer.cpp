@@ -17,6 +17,7 @@
 #include "Wait.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRadioButton>
@@ -332,14 +333,15 @@ TEST_F(WindowAndPeer, ClicksInFlightEndOnTheLast) {
     for (int count : {2, 5, 20}) {
         peer.commands.clear();
         Bytes expected;
-        for (int i = 0; i < count; ++i) {
-            const int item = i % 2 == 0 ? 2 : 1;
+        // From the choice the unit does not hold, then back and forth.
+        int item = form->RadioGroup_signal_sortie->ItemIndex() == 1 ? 2 : 1;
+        for (int i = 0; i < count; ++i, item = 3 - item) {
             RadioDriver::clickIndicator(signalButton(item));
             expected << QByteArray::number(item) + "e";
         }
         settle();
         EXPECT_EQ(peer.writes(), expected) << count;
-        const int last = count % 2 == 0 ? 1 : 2;
+        const int last = 3 - item;
         EXPECT_EQ(peer.unit.value("e"), last) << count;
         EXPECT_EQ(form->RadioGroup_signal_sortie->ItemIndex(), last) << count;
     }

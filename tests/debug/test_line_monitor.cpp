@@ -141,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
                           // a command code is not completed to its line
                           TypingCase{"h\r", "h", ""}, TypingCase{"1h\rv", "1h", "v"})));
 
+// Tab and Shift+Tab leave either typing field and type nothing: the pending
+// line goes out without a tab.
+TEST_F(LinkedConsoleTest, TabAndShiftTabMoveOnAndTypeNothing) {
+    console().show();
+    console().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&console()));
+    sent(300);
+    for (QWidget* target :
+         {static_cast<QWidget*>(console().Memo_env), static_cast<QWidget*>(console()._)}) {
+        const auto inField = [&] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == target || target->isAncestorOf(f));
+        };
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            target->setFocus();
+            ASSERT_TRUE(inField());
+            type(target, "1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            EXPECT_FALSE(inField()) << target->objectName().toStdString() << int(modifiers);
+        }
+        EXPECT_EQ(console().pending_line, QStringLiteral("11"));
+        target->setFocus();
+        type(target, "\r");
+        EXPECT_EQ(sent(), QByteArray("11"));
+    }
+}
+
 TEST_F(LinkedConsoleTest, TheMemoShowsWhatWasTypedButCursorEditsLeaveThePendingLine) {
     sent(300);
     type(console().Memo_env, "12");

@@ -4,7 +4,10 @@
 #include "RadioGroup.h"
 #include "ScrollBar.h"
 #include "ScrollBarDriver.h"
+#include "Wait.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -136,6 +139,7 @@ TEST_P(ScrollBarKeys, AKeyIsItsEventThenAnEndEventAtTheRelease) {
     QTest::keyPress(bar, c.key);
     EXPECT_EQ(calls, (std::vector<ScrollCall>{{c.code, c.pos}}));
     QTest::keyRelease(bar, c.key);
+    ASSERT_TRUE(waitFor([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (std::vector<ScrollCall>{{c.code, c.pos}, {scEndScroll, c.pos}}));
     EXPECT_EQ(bar->Position(), c.pos);
 }
@@ -154,7 +158,49 @@ INSTANTIATE_TEST_SUITE_P(Keys, ScrollBarKeys,
 TEST_F(ScrollBarTest, KeysStopAtTheEndsAndStillReport) {
     bar->setPosition(255);
     QTest::keyClick(bar, Qt::Key_PageDown);
+    ASSERT_TRUE(waitFor([&] { return calls.size() == 2; }));
     EXPECT_EQ(calls, (std::vector<ScrollCall>{{scPageDown, 255}, {scEndScroll, 255}}));
+}
+
+// A held key: X's auto-repeat gives a release before each repeated press,
+// marked as a repeat when Qt sees the press already queued and unmarked when
+// it does not. Either way the key steps once per press and ends once, at the
+// real release.
+class HeldKey : public ScrollBarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldKey, StepsOncePerPressAndEndsOnceAtTheRealRelease) {
+    const bool markedAsRepeat = GetParam();
+    constexpr int Steps = 20;
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(bar, &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 1; i < Steps; ++i) {
+        send(QEvent::KeyRelease, markedAsRepeat);
+        send(QEvent::KeyPress, markedAsRepeat);
+    }
+    send(QEvent::KeyRelease, false);
+    ASSERT_TRUE(waitFor([&] { return calls.size() > Steps; }));
+    pumpEvents(200); // nothing more may follow
+    std::vector<ScrollCall> expected;
+    for (int i = 1; i <= Steps; ++i)
+        expected.push_back({scLineDown, 128 + i});
+    expected.push_back({scEndScroll, 128 + Steps});
+    EXPECT_EQ(calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, HeldKey, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Marked" : "Unmarked"; });
+
+// A key's end waits for a possible repeat; a mouse press or the focus
+// leaving ends it at once, before anything else happens.
+TEST_F(ScrollBarTest, AKeysEndComesBeforeTheNextMouseAction) {
+    QTest::keyClick(bar, Qt::Key_Right);
+    ScrollBarDriver::clickPart(bar, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(calls,
+              (std::vector<ScrollCall>{
+                  {scLineDown, 129}, {scEndScroll, 129}, {scLineDown, 130}, {scEndScroll, 130}}));
 }
 
 class RadioButtonTest : public ::testing::Test {
@@ -175,78 +221,77 @@ protected:
     int clicks[2] = {0, 0};
 };
 
-TEST_F(RadioButtonTest, CheckingFromCodeClicksOnlyWhenItWasNotChecked) {
+// What a device reports is only shown: checking from code clicks nothing.
+TEST_F(RadioButtonTest, CheckingFromCodeClicksNothing) {
     buttons[0]->setChecked(true);
-    EXPECT_EQ(clicks[0], 1);
-    buttons[0]->setChecked(true);
-    EXPECT_EQ(clicks[0], 1);
     buttons[1]->setChecked(true);
-    EXPECT_EQ(clicks[1], 1);
     EXPECT_FALSE(buttons[0]->isChecked());
-    EXPECT_EQ(clicks[0], 1);
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 0);
 }
 
-TEST_F(RadioButtonTest, AUserClickClicksOnceAndNotAgainOnTheCheckedButton) {
+// Every user click is a click, also on the checked button: the handler
+// decides whether it changes anything.
+TEST_F(RadioButtonTest, EveryUserClickClicks) {
     RadioDriver::clickIndicator(buttons[1]);
-    EXPECT_EQ(clicks[1], 1);
-    EXPECT_TRUE(buttons[1]->isChecked());
     RadioDriver::clickIndicator(buttons[1]);
-    EXPECT_EQ(clicks[1], 1);
+    EXPECT_EQ(clicks[1], 2);
     EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_EQ(clicks[0], 0);
 }
 
 struct GroupCase {
     int start;
     int written;
     int index;
-    int clicks;
 };
 
 class RadioGroupIndex : public ::testing::TestWithParam<GroupCase> {};
 
-TEST_P(RadioGroupIndex, ClicksWhenTheIndexChangesToAnItem) {
+TEST_P(RadioGroupIndex, SettingTheIndexChoosesTheItemAndClicksNothing) {
     const GroupCase c = GetParam();
     TRadioGroup group(QStringLiteral("Group"));
     group.setItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     group.setItemIndex(c.start);
     int clicks = 0;
-    int indexSeen = -2;
-    group.OnClick = [&](QObject* sender) {
-        EXPECT_EQ(sender, &group);
-        indexSeen = group.ItemIndex();
-        ++clicks;
-    };
+    group.OnClick = [&](QObject*) { ++clicks; };
 
     group.setItemIndex(c.written);
 
     EXPECT_EQ(group.ItemIndex(), c.index);
-    EXPECT_EQ(clicks, c.clicks);
-    if (c.clicks) {
-        EXPECT_EQ(indexSeen, c.index);
-    }
+    EXPECT_EQ(clicks, 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(group.button(i)->isChecked(), i == c.index) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RadioGroupIndex,
-                         ::testing::Values(GroupCase{-1, 0, 0, 1}, GroupCase{0, 1, 1, 1},
-                                           GroupCase{1, 1, 1, 0}, GroupCase{1, -1, -1, 0},
-                                           GroupCase{-1, -1, -1, 0}, GroupCase{0, 7, 2, 1},
-                                           GroupCase{2, 7, 2, 0}, GroupCase{2, -5, -1, 0}));
+                         ::testing::Values(GroupCase{-1, 0, 0}, GroupCase{0, 1, 1},
+                                           GroupCase{1, 1, 1}, GroupCase{1, -1, -1},
+                                           GroupCase{-1, -1, -1}, GroupCase{0, 7, 2},
+                                           GroupCase{2, 7, 2}, GroupCase{2, -5, -1}));
 
-TEST(RadioGroup, AUserClickSetsTheIndexAndClicksOnce) {
+// Each user click (mouse, or an arrow key that moves the choice) clicks once,
+// with the index already on the clicked item, also on the item already chosen.
+TEST(RadioGroup, EveryUserClickSetsTheIndexAndClicks) {
     QWidget window;
     TRadioGroup group(QStringLiteral("Group"), &window);
     group.setGeometry(0, 0, 200, 80);
     group.setItems({QStringLiteral("a"), QStringLiteral("b")});
     window.show();
     std::vector<int> seen;
-    group.OnClick = [&](QObject*) { seen.push_back(group.ItemIndex()); };
+    group.OnClick = [&](QObject* sender) {
+        EXPECT_EQ(sender, &group);
+        seen.push_back(group.ItemIndex());
+    };
 
     RadioDriver::clickIndicator(group.button(1));
     RadioDriver::clickIndicator(group.button(1));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    group.button(1)->setFocus();
+    QTest::keyClick(group.button(1), Qt::Key_Up);
 
-    EXPECT_EQ(seen, std::vector<int>{1});
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 0}));
 }
 
 TEST(RadioGroup, ItemsFillColumnsTopToBottom) {

@@ -7,7 +7,9 @@
 #include "TabSheet.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -147,8 +149,33 @@ TEST_F(MainWindowFixture, KeysOnABoundBarSendTheValueAtPressAndRelease) {
     EXPECT_EQ(sent, (Bytes{"138v"}));
     EXPECT_EQ(bar->Tag(), 1);
     QTest::keyRelease(bar, Qt::Key_PageDown);
+    ASSERT_TRUE(waitFor([&] { return sent.size() == 2; }));
     EXPECT_EQ(sent, (Bytes{"138v", "138v"}));
     EXPECT_EQ(bar->Tag(), 0);
+}
+
+// A held arrow key writes each value once and the last once more at the
+// real release, whether or not Qt marks the repeats' releases.
+TEST_F(MainWindowFixture, AHeldKeyOnABoundBarWritesEachValueOnce) {
+    TScrollBar* bar = form->ScrollBar1;
+    showPageOf(bar);
+    bar->setFocus();
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(bar, &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 1; i < 20; ++i) {
+        send(QEvent::KeyRelease, i % 2 == 0); // some marked as repeats, some not
+        send(QEvent::KeyPress, i % 2 == 0);
+    }
+    send(QEvent::KeyRelease, false);
+    ASSERT_TRUE(waitFor([&] { return bar->Tag() == 0; }));
+    Bytes expected;
+    for (int value = 129; value <= 148; ++value)
+        expected << QByteArray::number(value) + "h";
+    expected << "148h";
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(MainWindowFixture, TheAntiFlickerBarFollowsTheDeviceEvenDuringADrag) {
@@ -175,12 +202,11 @@ TEST_F(MainWindowFixture, BothPanelsShowUntilTheModeIsReportedWithThePictureOnTo
     EXPECT_GT(order.indexOf(form->Panel1), order.indexOf(form->Panel2));
 }
 
-// Mode replies, from "Under Scan" checked at start.
+// Mode replies, from "Under Scan" checked at start: shown, never sent back.
 struct ModeCase {
     const char* line;
     bool zoomPanel;
     const char* checked;
-    Bytes sent;
 };
 
 class ModeReplies : public MainWindowFixture, public ::testing::WithParamInterface<ModeCase> {};
@@ -191,79 +217,79 @@ TEST_P(ModeReplies, ChooseThePanelAndCheckTheMode) {
     EXPECT_EQ(form->Panel1->isHidden(), c.zoomPanel);
     EXPECT_EQ(form->Panel2->isHidden(), !c.zoomPanel);
     EXPECT_TRUE(control<TLMDRadioButton>(c.checked)->isChecked());
-    EXPECT_EQ(sent, c.sent);
-    sent.clear();
-    reply(c.line); // the same again: nothing to send back
     EXPECT_EQ(sent, Bytes{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeReplies,
-                         ::testing::Values(ModeCase{"ASP0", false, "LMDRadioButton12", {}},
-                                           ModeCase{"ASP1", false, "LMDRadioButton13", {"1a"}},
-                                           ModeCase{"ASP2", true, "LMDRadioButton14", {"2a"}},
-                                           ModeCase{"ASP5", false, "LMDRadioButton12", {}}));
+                         ::testing::Values(ModeCase{"ASP0", false, "LMDRadioButton12"},
+                                           ModeCase{"ASP1", false, "LMDRadioButton13"},
+                                           ModeCase{"ASP2", true, "LMDRadioButton14"},
+                                           ModeCase{"ASP5", false, "LMDRadioButton12"}));
 
-// Radio button replies: which button ends up checked and what is sent back.
+// Radio button replies: the reported choice is checked, and nothing is sent.
 struct ChoiceCase {
     const char* line;
     const char* checked;
     const char* unchecked;
-    Bytes sent;
 };
 
 class ChoiceReplies : public MainWindowFixture, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(ChoiceReplies, CheckTheReportedChoiceAndEchoAChange) {
+TEST_P(ChoiceReplies, CheckTheReportedChoiceAndSendNothing) {
     const ChoiceCase c = GetParam();
     reply(c.line);
     EXPECT_TRUE(control<TLMDRadioButton>(c.checked)->isChecked());
     EXPECT_FALSE(control<TLMDRadioButton>(c.unchecked)->isChecked());
-    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(sent, Bytes{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChoiceReplies,
-    ::testing::Values(ChoiceCase{"HSMT1",
-                                 "LMDRadioButton_Horizontalsmooth_on",
-                                 "LMDRadioButton_Horizontalsmooth_off",
-                                 {"1L"}},
-                      ChoiceCase{"HSMT0",
-                                 "LMDRadioButton_Horizontalsmooth_off",
-                                 "LMDRadioButton_Horizontalsmooth_on",
-                                 {"0L"}},
-                      ChoiceCase{"LOAD1", "LMDRadioButton2", "LMDRadioButton1", {"1l"}},
-                      ChoiceCase{"LOAD0", "LMDRadioButton1", "LMDRadioButton2", {}},
-                      ChoiceCase{"SOGI0", "LMDRadioButton4", "LMDRadioButton3", {"0E"}},
-                      ChoiceCase{"SOGI1", "LMDRadioButton3", "LMDRadioButton4", {}},
-                      ChoiceCase{"OPAT3", "LMDRadioButton6", "LMDRadioButton5", {"1P"}},
-                      ChoiceCase{"OPAT0", "LMDRadioButton5", "LMDRadioButton6", {}}));
+    ::testing::Values(ChoiceCase{"HSMT1", "LMDRadioButton_Horizontalsmooth_on",
+                                 "LMDRadioButton_Horizontalsmooth_off"},
+                      ChoiceCase{"HSMT0", "LMDRadioButton_Horizontalsmooth_off",
+                                 "LMDRadioButton_Horizontalsmooth_on"},
+                      ChoiceCase{"LOAD1", "LMDRadioButton2", "LMDRadioButton1"},
+                      ChoiceCase{"LOAD0", "LMDRadioButton1", "LMDRadioButton2"},
+                      ChoiceCase{"SOGI0", "LMDRadioButton4", "LMDRadioButton3"},
+                      ChoiceCase{"SOGI1", "LMDRadioButton3", "LMDRadioButton4"},
+                      ChoiceCase{"OPAT3", "LMDRadioButton6", "LMDRadioButton5"},
+                      ChoiceCase{"OPAT0", "LMDRadioButton5", "LMDRadioButton6"}));
 
-// User clicks on radio buttons; a click on the checked one sends nothing.
+// User clicks on radio buttons send the choice, also on the button checked
+// at start while the device has reported nothing; once the device reports
+// that choice, a click on it sends nothing.
 struct ClickCase {
     const char* button;
-    Bytes sent;
+    QByteArray sent;
+    const char* reported; // the reply that makes the device hold the choice
 };
 
 class RadioClicks : public MainWindowFixture, public ::testing::WithParamInterface<ClickCase> {};
 
-TEST_P(RadioClicks, SendTheChoice) {
+TEST_P(RadioClicks, SendTheChoiceUnlessTheDeviceHoldsIt) {
     const ClickCase c = GetParam();
     auto* button = control<TLMDRadioButton>(c.button);
     showPageOf(button);
     RadioDriver::clickIndicator(button);
     EXPECT_TRUE(button->isChecked());
-    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(sent, Bytes{c.sent});
+    sent.clear();
+    reply(c.reported);
+    RadioDriver::clickIndicator(button);
+    EXPECT_EQ(sent, Bytes{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RadioClicks,
-    ::testing::Values(ClickCase{"LMDRadioButton12", {}}, ClickCase{"LMDRadioButton13", {"1a"}},
-                      ClickCase{"LMDRadioButton14", {"2a"}},
-                      ClickCase{"LMDRadioButton_Horizontalsmooth_on", {"1L"}},
-                      ClickCase{"LMDRadioButton_Horizontalsmooth_off", {"0L"}},
-                      ClickCase{"LMDRadioButton1", {}}, ClickCase{"LMDRadioButton2", {"1l"}},
-                      ClickCase{"LMDRadioButton3", {}}, ClickCase{"LMDRadioButton4", {"0E"}},
-                      ClickCase{"LMDRadioButton5", {}}, ClickCase{"LMDRadioButton6", {"1P"}}));
+    ::testing::Values(
+        ClickCase{"LMDRadioButton12", "0a", "ASP0"}, ClickCase{"LMDRadioButton13", "1a", "ASP1"},
+        ClickCase{"LMDRadioButton14", "2a", "ASP2"},
+        ClickCase{"LMDRadioButton_Horizontalsmooth_on", "1L", "HSMT1"},
+        ClickCase{"LMDRadioButton_Horizontalsmooth_off", "0L", "HSMT0"},
+        ClickCase{"LMDRadioButton1", "0l", "LOAD0"}, ClickCase{"LMDRadioButton2", "1l", "LOAD1"},
+        ClickCase{"LMDRadioButton3", "1E", "SOGI1"}, ClickCase{"LMDRadioButton4", "0E", "SOGI0"},
+        ClickCase{"LMDRadioButton5", "0P", "OPAT0"}, ClickCase{"LMDRadioButton6", "1P", "OPAT1"}));
 
 TEST_F(MainWindowFixture, NothingIsSentWhileTheWindowIsBuilt) {
     pumpEvents(50);

@@ -22,37 +22,32 @@ namespace {
 
 using Bytes = QByteArrayList;
 
-// Radio group replies: the item shown and what is sent back, from nothing
-// selected at start, then the same reply once more.
+// Radio group replies: the item shown, from nothing selected at start; a
+// report is never sent back.
 struct GroupCase {
     const char* line;
     const char* group;
     int index;
-    Bytes sent;
 };
 
 class GroupReplies : public MainWindowFixture, public ::testing::WithParamInterface<GroupCase> {};
 
-TEST_P(GroupReplies, SelectTheItemAndEchoAChangeOnce) {
+TEST_P(GroupReplies, SelectTheItemAndSendNothing) {
     const GroupCase c = GetParam();
     auto* group = control<TRadioGroup>(c.group);
     EXPECT_EQ(group->ItemIndex(), -1);
     reply(c.line);
     EXPECT_EQ(group->ItemIndex(), c.index);
-    EXPECT_EQ(sent, c.sent);
-    sent.clear();
-    reply(c.line);
     EXPECT_EQ(sent, Bytes{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GroupReplies,
-    ::testing::Values(GroupCase{"RGBI0", "RadioGroup_RGBI", 0, {"0D"}},
-                      GroupCase{"RGBI1", "RadioGroup_RGBI", 1, {"1D"}},
-                      GroupCase{"OSIG2", "RadioGroup_signal_sortie", 2, {"2e"}},
-                      GroupCase{"OSIG7", "RadioGroup_signal_sortie", 2, {"2e"}},
-                      GroupCase{"GLD1", "RadioGroup_gload", 1, {"1GL"}},
-                      GroupCase{"GLD0", "RadioGroup_gload", 0, {"0GL"}}));
+INSTANTIATE_TEST_SUITE_P(Table, GroupReplies,
+                         ::testing::Values(GroupCase{"RGBI0", "RadioGroup_RGBI", 0},
+                                           GroupCase{"RGBI1", "RadioGroup_RGBI", 1},
+                                           GroupCase{"OSIG2", "RadioGroup_signal_sortie", 2},
+                                           GroupCase{"OSIG7", "RadioGroup_signal_sortie", 2},
+                                           GroupCase{"GLD1", "RadioGroup_gload", 1},
+                                           GroupCase{"GLD0", "RadioGroup_gload", 0}));
 
 struct InputCase {
     const char* line;
@@ -250,29 +245,34 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputRatePicks,
                          ::testing::Values(PickCase{"internal1", "0GR"},
                                            PickCase{"genlock1", "1GR"}));
 
-// The wheel changes the output standard only while the list has the focus.
-TEST_F(MainWindowFixture, TheWheelOverTheOutputStandardActsOnlyWithFocus) {
-    QComboBox* combo = form->ComboBox_OFMT;
-    showPageOf(combo);
+// The wheel never changes the closed output standard list nor the output
+// rate selector, with or without the focus, and never gives them the focus.
+TEST_F(MainWindowFixture, TheWheelChangesNoClosedChoice) {
+    showPageOf(form->ComboBox_OFMT);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    form->PageControl1->setFocus();
-    const QPointF centre = QRectF(combo->rect()).center();
-    const auto turn = [&] {
-        QWheelEvent wheel(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
-    };
-    turn();
-    EXPECT_FALSE(combo->hasFocus());
-    EXPECT_EQ(combo->currentIndex(), 0);
+    reply("DEV65"); // a model with an output rate
+    reply("REFR0");
+    sent.clear();
+    QWidget* rate = form->SmallCombo_GLKREQ->textBox();
+    for (QWidget* control : {static_cast<QWidget*>(form->ComboBox_OFMT), rate}) {
+        for (bool focused : {false, true}) {
+            if (focused)
+                control->setFocus();
+            else
+                form->PageControl1->setFocus();
+            const QPointF centre = QRectF(control->rect()).center();
+            for (int delta : {-120, -120, 120}) {
+                QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(control, &wheel);
+            }
+            EXPECT_EQ(control->hasFocus(), focused) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(form->ComboBox_OFMT->currentIndex(), 0);
+    EXPECT_EQ(form->SmallCombo_GLKREQ->ItemIndex(), 0);
     EXPECT_EQ(sent, Bytes{});
-
-    combo->setFocus();
-    ASSERT_TRUE(combo->hasFocus());
-    turn();
-    EXPECT_EQ(combo->currentIndex(), 1);
-    EXPECT_EQ(sent, Bytes{"1F"});
 }
 
 TEST_F(MainWindowFixture, PickingAnOutputStandardSendsItAndTheReplyShowsIt) {

@@ -22,12 +22,25 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// Tab and Shift+Tab (with Ctrl: the next or previous page) move about.
+bool movesFocus(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+}
+
 } // namespace
 
 void TForm_debug::ConnectLineMonitor() {
     const auto keyHook = [this](void (TForm_debug::*handler)(QChar)) {
         return [this, handler](QEvent* e) {
-            const QChar c = typedChar(static_cast<QKeyEvent*>(e));
+            const auto* key = static_cast<QKeyEvent*>(e);
+            // Moving about types nothing. The controls would keep a plain
+            // Tab (the list's field on forward Tab, the memo as a character):
+            // the window moves the focus itself.
+            if (movesFocus(key))
+                return !(key->modifiers() & Qt::ControlModifier) &&
+                       focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                                          !(key->modifiers() & Qt::ShiftModifier));
+            const QChar c = typedChar(key);
             if (!c.isNull())
                 (this->*handler)(c);
             return false; // the control still shows what was typed

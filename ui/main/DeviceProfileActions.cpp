@@ -2,7 +2,7 @@
 #include "DeviceProfileActions.h"
 
 #include "BoundBars.h"
-#include "ChoiceEcho.h"
+#include "ChoiceWriter.h"
 #include "CommandTable.h"
 #include "DeviceModels.h"
 #include "DeviceText.h"
@@ -84,7 +84,7 @@ void fitRows(QTableWidget* table) {
 
 } // namespace
 
-DeviceProfileActions::DeviceProfileActions(TOrbex& driver, ChoiceEcho& writer, QWidget* window,
+DeviceProfileActions::DeviceProfileActions(TOrbex& driver, ChoiceWriter& writer, QWidget* window,
                                            QMenu* menu, QAction* before)
     : QObject(window), m_driver(driver), m_writer(writer), m_window(window),
       m_save(new QAction(tr("Save device settings..."), this)),

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-class ChoiceEcho;
+class ChoiceWriter;
 class QAction;
 class QMenu;
 class QTimer;
@@ -23,7 +23,7 @@ class DeviceProfileActions : public QObject {
 public:
     // Adds both items to `menu` above `before`; writes go through `writer`,
     // so that the reports they bring are not written back.
-    DeviceProfileActions(TOrbex& driver, ChoiceEcho& writer, QWidget* window, QMenu* menu,
+    DeviceProfileActions(TOrbex& driver, ChoiceWriter& writer, QWidget* window, QMenu* menu,
                          QAction* before);
 
     QAction* saveAction() const { return m_save; }
@@ -49,7 +49,7 @@ private:
     void showOutcome();
 
     TOrbex& m_driver;
-    ChoiceEcho& m_writer;
+    ChoiceWriter& m_writer;
     QWidget* m_window;
     QAction* m_save;
     QAction* m_load;

@@ -2,7 +2,7 @@
 #include "Unit_Orbex.h"
 
 #include "AccessibleControls.h"
-#include "ChoiceEcho.h"
+#include "ChoiceWriter.h"
 #include "Conversion_V2.h"
 #include "DeviceProfileActions.h"
 #include "ElidedLabel.h"
@@ -46,7 +46,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     AccessibleControls::install(); // before the first control is made
     Orbex_D = new TOrbex(this);
     Conversion_V2 = new TConversion_V2(this);
-    choiceEcho = std::make_unique<ChoiceEcho>(*Orbex_D);
+    choiceWriter = std::make_unique<ChoiceWriter>(*Orbex_D);
     buildShell();
     FormCreate();
     buildPortChoice();
@@ -55,7 +55,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSignalPages();
     buildCommands();
     buildTitles();
-    deviceProfiles = new DeviceProfileActions(*Orbex_D, *choiceEcho, this, File1, Exit1);
+    deviceProfiles = new DeviceProfileActions(*Orbex_D, *choiceWriter, this, File1, Exit1);
     LayoutScale::apply(this);
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);

@@ -24,7 +24,7 @@ class QToolBar;
 class QToolButton;
 class QPushButton;
 class TConversion_V2;
-class ChoiceEcho;
+class ChoiceWriter;
 class DeviceProfileActions;
 class TOrbex;
 class GlobalHotKey;
@@ -47,7 +47,7 @@ public:
     TOrbex* Orbex_D = nullptr;
     TConversion_V2* Conversion_V2 = nullptr;
     // Every radio choice writes and shows the device's reports through it.
-    std::unique_ptr<ChoiceEcho> choiceEcho;
+    std::unique_ptr<ChoiceWriter> choiceWriter;
 
     // ===== Shell: menus, toolbar, status bar, port choice, hot key, close ====
     // (Unit_Orbex.cpp, Unit_Orbex_Ports.cpp)

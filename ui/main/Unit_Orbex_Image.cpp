@@ -3,7 +3,8 @@
 
 #include "AccessibleControls.h"
 #include "BarValueDialog.h"
-#include "ChoiceEcho.h"
+#include "ChoiceWriter.h"
+#include "DriverEvents.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
@@ -108,10 +109,11 @@ void TForm1::buildImagePages() {
     };
     connect(PageControl_image, &QTabWidget::currentChanged, this,
             guardedSlot(this, &TForm1::PageControl_imageChange));
-    Orbex_D->OnFLICKchange = [this](QObject*, int) { Orbex_DFLICKchange(); };
-    choiceEcho->bindReports<TForm1>(this, {
-                                              {ParameterIndex::oasp, &TForm1::Orbex_DOASPchange},
-                                          });
+    bindDriverEvents<TForm1>(Orbex_D, this,
+                             {
+                                 {&TOrbex::OnFLICKchange, &TForm1::Orbex_DFLICKchange},
+                                 {&TOrbex::OnOASPchange, &TForm1::Orbex_DOASPchange},
+                             });
 }
 
 void TForm1::ScrollBar1Scroll(QObject*, TScrollCode ScrollCode, int& ScrollPos) {
@@ -221,13 +223,13 @@ void TForm1::Orbex_DFLICKchange() {
 }
 
 void TForm1::LMDRadioButton12Click() {
-    choiceEcho->write(ParameterIndex::oasp, 0);
+    choiceWriter->write(ParameterIndex::oasp, 0);
 }
 void TForm1::LMDRadioButton13Click() {
-    choiceEcho->write(ParameterIndex::oasp, 1);
+    choiceWriter->write(ParameterIndex::oasp, 1);
 }
 void TForm1::LMDRadioButton14Click() {
-    choiceEcho->write(ParameterIndex::oasp, 2);
+    choiceWriter->write(ParameterIndex::oasp, 2);
 }
 
 // Under-scan and over-scan show the picture's position and size; zoom shows

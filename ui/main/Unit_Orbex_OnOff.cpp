@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit_Orbex.h"
 
-#include "ChoiceEcho.h"
+#include "ChoiceWriter.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
@@ -55,13 +55,15 @@ void TForm1::bindOnOffPair(int parameter) {
     const OnOffPairRow& row = rowOf(parameter);
     (this->*row.on)->OnClick = guardedSlot(this, row.onClick);
     (this->*row.off)->OnClick = guardedSlot(this, row.offClick);
-    choiceEcho->bindReport(parameter, [this, change = row.change] { (this->*change)(); });
+    Orbex_D->changeEvent(parameter) = [this, change = row.change](QObject*, int) {
+        (this->*change)();
+    };
 }
 
 void TForm1::onOffPairClick(TLMDRadioButton* TForm1::*button) {
     for (const OnOffPairRow& row : OnOffPairs)
         if (row.on == button || row.off == button) {
-            choiceEcho->write(row.parameter, row.on == button ? 1 : 0);
+            choiceWriter->write(row.parameter, row.on == button ? 1 : 0);
             return;
         }
     Q_UNREACHABLE();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit_Orbex.h"
 
-#include "ChoiceEcho.h"
+#include "ChoiceWriter.h"
 #include "ClosedComboKeys.h"
 #include "DriverEvents.h"
 #include "Errors.h"
@@ -12,7 +12,6 @@
 #include "RadioGroup.h"
 #include "SmallCombo.h"
 #include "UnitRR_UTILS.h"
-#include "WheelWithFocus.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -63,7 +62,6 @@ void TForm1::buildSignalPages() {
                              QStringLiteral("PAL         (50      Hz)"),
                              QStringLiteral("NTSC  J  (59,94 Hz)")});
     ComboBox_OFMT->setCurrentIndex(0);
-    WheelWithFocus::install(ComboBox_OFMT);
     ClosedComboKeys::install(ComboBox_OFMT);
 
     Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
@@ -129,17 +127,14 @@ void TForm1::buildSignalPages() {
                              {
                                  {&TOrbex::OnOFMTchange, &TForm1::Orbex_DOFMTchange},
                                  {&TOrbex::OnGLKREQchange, &TForm1::Orbex_DGLKREQchange},
+                                 {&TOrbex::OnRGBIchange, &TForm1::Orbex_DRGBIchange},
+                                 {&TOrbex::OnOSIGchange, &TForm1::Orbex_DOSIGchange},
+                                 {&TOrbex::OnGLOADchange, &TForm1::Orbex_DGLOADchange},
                              });
-    choiceEcho->bindReports<TForm1>(this,
-                                    {
-                                        {ParameterIndex::rgbi, &TForm1::Orbex_DRGBIchange},
-                                        {ParameterIndex::outsignal, &TForm1::Orbex_DOSIGchange},
-                                        {ParameterIndex::chgtgensig, &TForm1::Orbex_DGLOADchange},
-                                    });
 }
 
 void TForm1::RadioGroup_RGBIClick() {
-    choiceEcho->write(ParameterIndex::rgbi, RadioGroup_RGBI->ItemIndex());
+    choiceWriter->write(ParameterIndex::rgbi, RadioGroup_RGBI->ItemIndex());
 }
 
 // With the DVI input there are no colour levels and no horizontal smoothing.
@@ -187,7 +182,7 @@ void TForm1::Orbex_DGLKREQchange() {
 }
 
 void TForm1::RadioGroup_signal_sortieClick() {
-    choiceEcho->write(ParameterIndex::outsignal, RadioGroup_signal_sortie->ItemIndex());
+    choiceWriter->write(ParameterIndex::outsignal, RadioGroup_signal_sortie->ItemIndex());
 }
 
 void TForm1::Orbex_DOSIGchange() {
@@ -221,7 +216,7 @@ void TForm1::Orbex_DGLKSCPchange() {
 }
 
 void TForm1::RadioGroup_gloadClick() {
-    choiceEcho->write(ParameterIndex::chgtgensig, RadioGroup_gload->ItemIndex());
+    choiceWriter->write(ParameterIndex::chgtgensig, RadioGroup_gload->ItemIndex());
 }
 
 void TForm1::Orbex_DGLOADchange() {

@@ -5,10 +5,15 @@
 #include <QKeyEvent>
 
 void ClosedComboKeys::install(QComboBox* control) {
+    control->setFocusPolicy(Qt::StrongFocus); // not the wheel's
     control->installEventFilter(new ClosedComboKeys(control));
 }
 
 bool ClosedComboKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        event->ignore(); // offered to the parents
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* combo = static_cast<QComboBox*>(watched);

@@ -7,9 +7,11 @@ class QComboBox;
 
 // A drop-down list whose choice takes effect at once (it is sent to a device)
 // must not change while its list is closed: the keys that would step through
-// it (arrows, Page Up/Down, Home, End) open the list instead, and typed
-// letters do nothing. Inside the open list the keys act as usual, so a choice
-// is made once, with Enter or a click. Ctrl+Tab goes on to the page control.
+// it (arrows, Page Up/Down, Home, End) open the list instead, typed letters
+// do nothing, and the wheel goes on to the page around it (which may scroll)
+// and never gives the focus. Inside the open list the keys act as usual, so a
+// choice is made once, with Enter or a click. Ctrl+Tab goes on to the page
+// control.
 class ClosedComboKeys : public QObject {
 public:
     // The filter becomes a child of the control.

@@ -5,8 +5,8 @@
 
 TLMDRadioButton::TLMDRadioButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent) {
-    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked && OnClick) {
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (OnClick) {
             const TNotifyEvent handler = OnClick;
             handler(this);
         }

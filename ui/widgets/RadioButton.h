@@ -5,8 +5,10 @@
 
 #include <QRadioButton>
 
-// A radio button whose click event is raised whenever it becomes checked,
-// by the user or by code; checking an already checked button raises nothing.
+// A radio button whose click event is raised by the user's click (mouse,
+// Space or an arrow key), also on the button that is already checked, so the
+// handler decides whether the click changes anything. Checking it from code
+// raises nothing: what a device reports only changes what is shown.
 // Checking it unchecks the other radio buttons of the same parent.
 class TLMDRadioButton : public QRadioButton {
     Q_OBJECT

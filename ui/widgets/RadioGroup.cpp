@@ -18,7 +18,13 @@ void TRadioGroup::setItems(const QStringList& items) {
         auto* button = new QRadioButton(items[i], this);
         connect(button, &QAbstractButton::toggled, this, [this, i](bool checked) {
             if (checked)
-                buttonChecked(i);
+                m_itemIndex = i;
+        });
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (OnClick) {
+                const TNotifyEvent handler = OnClick;
+                handler(this);
+            }
         });
         m_buttons.append(button);
         CheckedTabFocus::install(button);
@@ -32,7 +38,7 @@ void TRadioGroup::setItemIndex(int index) {
     if (index == m_itemIndex)
         return;
     if (index >= 0) {
-        m_buttons[index]->setChecked(true); // raises OnClick through buttonChecked
+        m_buttons[index]->setChecked(true);
         return;
     }
     // Radio buttons cannot be unchecked while exclusive; nothing is clicked.
@@ -41,14 +47,6 @@ void TRadioGroup::setItemIndex(int index) {
     checked->setAutoExclusive(false);
     checked->setChecked(false);
     checked->setAutoExclusive(true);
-}
-
-void TRadioGroup::buttonChecked(int index) {
-    m_itemIndex = index;
-    if (OnClick) {
-        const TNotifyEvent handler = OnClick;
-        handler(this);
-    }
 }
 
 void TRadioGroup::setColumns(int columns) {

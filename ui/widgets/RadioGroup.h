@@ -11,9 +11,10 @@
 class QRadioButton;
 
 // A captioned group of radio buttons, one per item, laid out in columns.
-// OnClick is raised whenever an item becomes the chosen one: by a user click,
-// or by setItemIndex from code when the index changes to an item. Setting the
-// same index or -1 raises nothing; an index above the last item chooses the last.
+// OnClick is raised by the user's click on an item (mouse, Space or an arrow
+// key), also on the item already chosen, after ItemIndex has followed it.
+// setItemIndex from code raises nothing; an index above the last item
+// chooses the last, -1 none.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -40,7 +41,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buttonChecked(int index);
     void arrangeButtons();
     std::pair<int, int> itemRows() const; // top and height of the items' rows
 

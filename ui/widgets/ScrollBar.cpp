@@ -8,7 +8,10 @@
 
 namespace {
 constexpr int FocusFrameWidth = 2;
-}
+// An auto-repeated press follows its release at once; the wait leaves room
+// for a busy machine.
+constexpr int KeyRepeatWaitMs = 100;
+} // namespace
 
 TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
@@ -22,6 +25,16 @@ TScrollBar::TScrollBar(Qt::Orientation orientation, QWidget* parent)
         m_thumbDown = true;
         m_mouseAction = true;
     });
+    m_keyEnd.setSingleShot(true);
+    m_keyEnd.setInterval(KeyRepeatWaitMs);
+    connect(&m_keyEnd, &QTimer::timeout, this, [this] { scrollTo(scEndScroll, value()); });
+}
+
+void TScrollBar::endKeyAction() {
+    if (!m_keyEnd.isActive())
+        return;
+    m_keyEnd.stop();
+    scrollTo(scEndScroll, value());
 }
 
 int TScrollBar::scroll(TScrollCode code, int pos) {
@@ -78,6 +91,7 @@ void TScrollBar::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    endKeyAction();
     m_mouseAction = false;
     m_thumbDown = false;
     QScrollBar::mousePressEvent(event);
@@ -132,6 +146,7 @@ void TScrollBar::keyPressEvent(QKeyEvent* event) {
         QScrollBar::keyPressEvent(event);
         return;
     }
+    m_keyEnd.stop(); // the key is held, or pressed again: its release ends it
     const qint64 pos = value();
     qint64 target = pos;
     switch (code) {
@@ -165,7 +180,7 @@ void TScrollBar::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     if (!event->isAutoRepeat())
-        scrollTo(scEndScroll, value());
+        m_keyEnd.start();
     event->accept();
 }
 
@@ -195,6 +210,7 @@ void TScrollBar::focusInEvent(QFocusEvent* event) {
 }
 
 void TScrollBar::focusOutEvent(QFocusEvent* event) {
+    endKeyAction();
     QScrollBar::focusOutEvent(event);
     update();
 }

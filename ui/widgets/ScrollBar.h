@@ -4,6 +4,7 @@
 #include "ControlEvents.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdint>
 
 // What the user did to a scroll bar, as the forms' scroll handlers expect it.
@@ -25,7 +26,8 @@ using TScrollEvent = std::function<void(QObject* Sender, TScrollCode ScrollCode,
 // A scroll bar that reports every user action as a scroll event with its code:
 // an arrow or trough click, or a key press, is its line or page event; dragging
 // the thumb gives one track event per move and, at the release, a position
-// event; every action ends with an end-of-scroll event (mouse or key release).
+// event; every action ends with an end-of-scroll event (mouse or key release;
+// a held key's auto-repeat gives one line event per repeat and one end).
 // The position a handler leaves in ScrollPos becomes the bar's position.
 // Setting Position from code raises nothing.
 class TScrollBar : public QScrollBar {
@@ -69,8 +71,15 @@ private:
     int scroll(TScrollCode code, int pos);
     void scrollTo(TScrollCode code, int pos);
     bool keyCode(int key, TScrollCode& code) const;
+    // Raises the end-of-scroll event of a released key now, if it waits.
+    void endKeyAction();
 
     int m_tag = 0;
     bool m_mouseAction = false; // a mouse press raised scroll events
     bool m_thumbDown = false;
+    // X's auto-repeat gives a held key a release before each repeated press,
+    // and Qt marks it as a repeat only when that press has already arrived:
+    // the end-of-scroll event waits a moment for a press that would show the
+    // release was a repeat.
+    QTimer m_keyEnd;
 };

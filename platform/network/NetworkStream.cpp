@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -112,12 +113,7 @@ bool NetworkStream::establish(int wakeFd, std::chrono::milliseconds limit) {
     return negotiate(wakeFd, deadline);
 }
 
-bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
-    m_lookup = std::make_shared<Lookup>();
-    if (m_lookup->doneFd < 0) {
-        fail(Failure::SystemError, std::strerror(errno));
-        return false;
-    }
+void NetworkStream::startLookup() {
     std::thread([lookup = m_lookup, host = m_endpoint.host, port = m_endpoint.port] {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -133,6 +129,21 @@ bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(lookup->doneFd, &one, sizeof one);
     }).detach();
+}
+
+bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
+    m_lookup = std::make_shared<Lookup>();
+    if (m_lookup->doneFd < 0) {
+        fail(Failure::SystemError, std::strerror(errno));
+        return false;
+    }
+    // No thread to be had (a process at its limit) fails this open, not the program.
+    try {
+        startLookup();
+    } catch (const std::system_error& e) {
+        fail(Failure::SystemError, e.what());
+        return false;
+    }
     if (!await(m_lookup->doneFd, POLLIN, wakeFd, deadline, nullptr, Failure::TimedOut))
         return false;
     std::lock_guard lock(m_lookup->mutex);

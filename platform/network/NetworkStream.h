@@ -72,6 +72,8 @@ public:
     Problem endProblem() const;
 
 private:
+    // Starts the name look-up on a thread of its own; throws std::system_error.
+    void startLookup();
     bool resolve(int wakeFd, std::chrono::steady_clock::time_point deadline);
     bool connectAny(int wakeFd, std::chrono::steady_clock::time_point deadline);
     bool negotiate(int wakeFd, std::chrono::steady_clock::time_point deadline);

@@ -49,3 +49,8 @@
     X(chgtgensig, 1, Genlock) \
     X(STADNBY, 1, Never)
 // clang-format on
+
+// The commands that act once when sent a value other than 0 (the device then
+// reports 0 again): factory reset, store, recall, picture preset and erase.
+#define ORBEX_ACTS_ONCE(X)                                                                         \
+    X(factoryReset) X(memocentering) X(remindcenter) X(imageadjust) X(deletcentememo)

@@ -6,6 +6,7 @@
 #include "OrbexSettings.h"
 #include "ParameterIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -59,6 +60,14 @@ ProfileRole profileRole(int index) {
 quint32 maximum(int index) {
     const Row* row = find(index);
     return row ? row->maximum : std::numeric_limits<quint32>::max();
+}
+
+bool actsOnce(int index) {
+    CommandTable::checkIndex(index);
+#define ORBEX_ACTS_ONCE_INDEX(property) ParameterIndex::property,
+    constexpr int ActOnce[] = {ORBEX_ACTS_ONCE(ORBEX_ACTS_ONCE_INDEX)};
+#undef ORBEX_ACTS_ONCE_INDEX
+    return std::find(std::begin(ActOnce), std::end(ActOnce), index) != std::end(ActOnce);
 }
 
 bool restoredOn(int index, quint32 deviceType) {

@@ -20,6 +20,8 @@ enum class ProfileRole {
 ProfileRole profileRole(int index);
 // The highest value the setting accepts; 4294967295 for read-only values.
 quint32 maximum(int index);
+// Whether the setting is a command that acts once, whatever it reports after.
+bool actsOnce(int index);
 // Whether the device type has the genlock input (the model table's fact).
 using DeviceModels::hasGenlock;
 // Whether a restore onto a device of this type sends the parameter.

@@ -129,7 +129,15 @@ TEST(DevsimProcess, RejectsBadOptions) {
                                    {"--silent-for", "-5"},
                                    {"--link", ""},
                                    {"--seed", "99999999999"},
-                                   {"--replug-after", "-1"}};
+                                   {"--replug-after", "-1"},
+                                   {"--pace-ms", "0"},
+                                   {"--pace", "--pace-ms", "5"},
+                                   {"--front-panel", "10:hPos=256"},
+                                   {"--front-panel", "10:deviceType=64"},
+                                   {"--front-panel", "10:nothing=1"},
+                                   {"--front-panel", "hPos=1"},
+                                   {"--front-panel", "10:hPos=1,"},
+                                   {"--front-panel", "-1:hPos=1"}};
     for (const QStringList& arguments : cases) {
         QProcess devsim;
         devsim.start(DevsimProcess::program(), arguments);
@@ -232,6 +240,45 @@ TEST(DevsimProcess, PacedOutputTakesTheLineTime) {
     ASSERT_EQ(all.count("\r\n"), CommandTable::ParameterCount);
     // 10 bits a character at 9600 baud; only a lower bound, with margin.
     EXPECT_GE(elapsed, all.size() * 10 * 1000 / 9600 / 2);
+}
+
+TEST(DevsimProcess, FrontPanelStepsArriveAsReplyLinesInOrderAndChangeTheValues) {
+    // A quick sequence that turns the output signal and sync on green back
+    // and forth, then one change later.
+    DevsimProcess devsim({"--front-panel",
+                          "300:outsignal=1,2:outsignal=2,2:possentrysog=1,2:possentrysog=0,"
+                          "200:HP=140"});
+    ASSERT_TRUE(devsim.start());
+    Slave line(devsim.slavePath());
+    const QByteArray played = "OSIG1\r\nOSIG2\r\nSOGI1\r\nSOGI0\r\nHP140\r\n";
+    EXPECT_EQ(line.readLines(5, 10000), played);
+    // The unit holds what its front panel set.
+    EXPECT_EQ(line.ask("e"), "OSIG2\r\n");
+    EXPECT_EQ(line.ask("h"), "HP140\r\n");
+
+    // SIGRTMIN plays the steps again, over what the host set meanwhile.
+    EXPECT_EQ(line.ask("100h"), "HP100\r\n");
+    devsim.signal(SIGRTMIN);
+    EXPECT_EQ(line.readLines(5, 10000), played);
+    EXPECT_EQ(line.ask("h"), "HP140\r\n");
+}
+
+TEST(DevsimProcess, PaceMsSendsOneByteEveryNMilliseconds) {
+    constexpr int PaceMs = 20;
+    DevsimProcess devsim({"--pace-ms", QString::number(PaceMs)});
+    ASSERT_TRUE(devsim.start());
+    Slave line(devsim.slavePath());
+    EXPECT_EQ(line.ask("?"), "DEV64\r\n"); // the line works; the clock starts after
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray replies = line.ask("hvk", 3, 20000);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(replies, "HP128\r\nVP128\r\nBLK128\r\n");
+    // The first byte goes at once, each further one PaceMs later; generous
+    // above, for a busy machine.
+    const qint64 expected = (replies.size() - 1) * PaceMs;
+    EXPECT_GE(elapsed, expected * 9 / 10);
+    EXPECT_LE(elapsed, expected * 3 + 2000);
 }
 
 } // namespace

@@ -47,14 +47,53 @@ TEST(Orbexctl, SetPrintsWhatTheDeviceReportedAndSaysWhenItClamped) {
     EXPECT_EQ(run.outLines(), QStringList({"hPos=140", "vPos=100", "blackLevel=128"}));
 }
 
-TEST(Orbexctl, ASettingTheDeviceDoesNotReportIsNotConfirmed) {
+TEST(Orbexctl, InStandByASettingIsSaidToBeIgnoredWithItsOwnStatus) {
     // In stand-by the device obeys only the stand-by command and answers
     // with the unchanged value.
     auto devsim = startDevsim();
     ASSERT_EQ(runOrbexctl(on(*devsim, {"set", "--force", "STADNBY=1"})).status, 0);
-    const OrbexctlRun run = runOrbexctl(on(*devsim, {"set", "hPos=10"}));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.outLines(), QStringList({"hPos=128"}));
+    const struct {
+        QStringList arguments;
+        int status;
+        QStringList out;
+        const char* err;
+    } cases[] = {
+        {{"set", "hPos=10"},
+         7,
+         {"hPos=128"},
+         "orbexctl: hPos: the unit is in stand-by and ignored the value 10\n"},
+        // A command that acts once did not act.
+        {{"set", "--force", "imageadjust=1"},
+         7,
+         {"imageadjust=0"},
+         "orbexctl: imageadjust: the unit is in stand-by and ignored the value 1\n"},
+        // The value the unit already holds is what was asked.
+        {{"set", "hPos=128"}, 0, {"hPos=128"}, ""},
+        // Stand-by first, then the value: the unit is awake for it.
+        {{"set", "--force", "STADNBY=0", "hPos=10"}, 0, {"STADNBY=0", "hPos=10"}, ""},
+    };
+    for (const auto& c : cases) {
+        const OrbexctlRun run = runOrbexctl(on(*devsim, c.arguments));
+        EXPECT_EQ(run.status, c.status) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.outLines(), c.out) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(), c.err);
+    }
+}
+
+TEST(Orbexctl, ACommandThatActsOnceIsConfirmedByItsOwnReply) {
+    auto devsim = startDevsim();
+    for (const char* name :
+         {"memocentering", "remindcenter", "imageadjust", "deletcentememo", "factoryReset"}) {
+        ASSERT_EQ(runOrbexctl(on(*devsim, {"set", "blackLevel=70"})).status, 0);
+        const OrbexctlRun run =
+            runOrbexctl(on(*devsim, {"set", "--force", QString::fromLatin1(name) + "=1"}));
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
+        EXPECT_EQ(run.outLines(), QStringList({QString::fromLatin1(name) + ": done"}));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    // The last one, the factory reset, did act.
+    EXPECT_EQ(runOrbexctl(on(*devsim, {"get", "blackLevel"})).outLines(),
+              QStringList({"blackLevel=128"}));
 }
 
 TEST(Orbexctl, SendPrintsTheRepliesToARawCommand) {
@@ -63,6 +102,46 @@ TEST(Orbexctl, SendPrintsTheRepliesToARawCommand) {
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.outLines(), QStringList({"HP150"}));
     EXPECT_EQ(runOrbexctl(on(*devsim, {"get", "hPos"})).outLines(), QStringList({"hPos=150"}));
+}
+
+TEST(Orbexctl, SendNeedsForceForEveryWholeUnitCommandItsTextHolds) {
+    auto devsim = startDevsim();
+    // Read as the device reads the text: a value, then a code.
+    const struct {
+        const char* text;
+        const char* name;
+    } refused[] = {
+        {"1Y", "factoryReset"}, {"1ZZ", "STADNBY"},      {"1yl", "lockings"},
+        {"1z", "freeze"},       {"0z", "freeze"},        {"150h1M", "memocentering"},
+        {"5@", "addrdbg"},      {"q1yp", "imageadjust"}, {"#12>", "datadbg"},
+    };
+    for (const auto& c : refused) {
+        const OrbexctlRun run = runOrbexctl(on(*devsim, {"send", c.text}));
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_TRUE(run.out.isEmpty()) << c.text;
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("orbexctl: %1 ").arg(c.name)))
+            << c.text << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("; give --force to send it")) << run.err.toStdString();
+    }
+    // Nothing went out, not even the harmless part before the guarded one.
+    EXPECT_EQ(runOrbexctl(on(*devsim, {"get", "hPos", "freeze", "STADNBY"})).outLines(),
+              QStringList({"hPos=128", "freeze=0", "STADNBY=0"}));
+
+    const struct {
+        QStringList arguments;
+        QStringList replies;
+    } sent[] = {
+        {{"send", "Y"}, {"FRES0"}},            // a code alone asks for the value
+        {{"send", "1 Y"}, {"FRES0"}},          // the blank voids the 1
+        {{"send", "--force", "1z"}, {"FRZ1"}}, // with --force it goes
+        {{"send", "--force", "0z2h"}, {"FRZ0", "HP2"}},
+    };
+    for (const auto& c : sent) {
+        const OrbexctlRun run =
+            runOrbexctl(on(*devsim, QStringList{"--timeout", "1000"} + c.arguments));
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.outLines(), c.replies) << c.arguments.join(' ').toStdString();
+    }
 }
 
 TEST(Orbexctl, WatchPrintsTimedLinesUntilInterrupted) {
@@ -252,7 +331,7 @@ TEST(Orbexctl, CommandsThatARestoreNeverSendsNeedForce) {
 TEST(Orbexctl, HelpAndVersionNeedNoDisplay) {
     OrbexctlRun run = runOrbexctl({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"--port", "--timeout", "restore FILE", "watch", "send TEXT"})
+    for (const char* word : {"--port", "--timeout", "restore FILE", "watch", "send [--force] TEXT"})
         EXPECT_TRUE(run.out.contains(word)) << word;
     run = runOrbexctl({"--version"});
     EXPECT_EQ(run.status, 0);

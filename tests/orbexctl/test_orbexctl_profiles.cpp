@@ -73,7 +73,8 @@ TEST_F(OrbexctlProfiles, GenlockValuesOnTheModelWithoutGenlockAreSkippedWithANot
     const OrbexctlRun run = runOrbexctl(on(*gamma, {"restore", profile}));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.outLines(), QStringList({"hPos=150"}));
-    EXPECT_EQ(run.err, "orbexctl: line 2: glkscp skipped: this model has no genlock input\n");
+    EXPECT_EQ(run.err, "orbexctl: " + profile +
+                           ": line 2: glkscp skipped: this model has no genlock input\n");
 }
 
 TEST_F(OrbexctlProfiles, ABadLineRefusesTheWholeProfileBeforeAnythingIsSent) {
@@ -82,10 +83,52 @@ TEST_F(OrbexctlProfiles, ABadLineRefusesTheWholeProfileBeforeAnythingIsSent) {
     const OrbexctlRun run = runOrbexctl(on(*device, {"restore", profile}));
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
+    // A bad file is no misuse of the options: no pointer to --help.
     EXPECT_EQ(run.err, QStringLiteral("orbexctl: %1: line 3: vPos: the value \"300\" is outside 0 "
-                                      "to 255\nTry 'orbexctl --help'.\n")
+                                      "to 255\n")
                            .arg(profile));
     EXPECT_EQ(runOrbexctl(on(*device, {"get", "hPos"})).outLines(), QStringList({"hPos=128"}));
+}
+
+TEST_F(OrbexctlProfiles, AProfileWithoutSettingsSaysThereIsNothingToRestore) {
+    // No emulator on this port: nothing to do needs no device.
+    for (const QByteArray& text : {QByteArray(), QByteArray("# model: Orbex Gamma\n\n# x\n")}) {
+        const QString profile = writeFile("empty.profile", text);
+        const OrbexctlRun run = runOrbexctl({"--port", "/nonexistent/ttyX", "restore", profile});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err, "orbexctl: " + profile + ": nothing to restore\n");
+    }
+}
+
+// Through a shell: QProcess always gives the child a standard input.
+OrbexctlRun runInShell(const QString& command) {
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", command});
+    OrbexctlRun run;
+    if (!shell.waitForFinished(20000)) {
+        shell.kill();
+        shell.waitForFinished();
+        ADD_FAILURE() << "did not end: " << command.toStdString();
+        return run;
+    }
+    run.status = shell.exitCode();
+    run.out = QString::fromLocal8Bit(shell.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(shell.readAllStandardError());
+    return run;
+}
+
+TEST_F(OrbexctlProfiles, AClosedStandardInputIsRefusedAtOnce) {
+    auto device = startDevsim();
+    const QString tool = orbexctlProgram() + " --port " + device->slavePath();
+    OrbexctlRun run = runInShell("exec " + tool + " restore - <&-");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err, "orbexctl: standard input is closed\n");
+    // Other commands do not need it.
+    run = runInShell("exec " + tool + " get hPos <&-");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "hPos=128\n");
 }
 
 // A FIFO named as the profile is refused at once; "-" reads standard input.

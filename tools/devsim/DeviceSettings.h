@@ -31,10 +31,6 @@ inline constexpr std::array<int, 15> PictureSettings{
     P::zvPos,        P::zhSiz,       P::zvSiz,       P::blackLevel, P::levelofred,
     P::levelofgreen, P::levelofbleu, P::antiflicker, P::oasp,       P::hsmooth};
 
-// Commands that act once and report 0 afterwards.
-inline constexpr std::array<int, 5> Momentary{P::factoryReset, P::memocentering, P::remindcenter,
-                                              P::imageadjust, P::deletcentememo};
-
 template <std::size_t N> bool contains(const std::array<int, N>& group, int index) {
     return std::find(group.begin(), group.end(), index) != group.end();
 }

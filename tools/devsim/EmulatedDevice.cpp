@@ -6,7 +6,6 @@
 #include "ParameterSettings.h"
 
 #include <cstdio>
-#include <limits>
 
 using namespace DeviceSettings;
 
@@ -44,93 +43,23 @@ QByteArray EmulatedDevice::allReplies() const {
 }
 
 void EmulatedDevice::resetInput() {
-    m_digits.clear();
-    m_code.clear();
+    m_reader.reset();
 }
 
 QByteArray EmulatedDevice::receive(const QByteArray& bytes) {
     QByteArray out;
-    for (char c : bytes)
-        handleChar(c, out);
-    return out;
-}
-
-namespace {
-
-// The index whose command code is exactly `text`, or -1.
-int codeIndex(const QByteArray& text) {
-    for (int i = 0; i < CommandTable::ParameterCount; ++i)
-        if (CommandTable::commandCode(i) == text)
-            return i;
-    return -1;
-}
-
-// Whether some command code is longer than `text` and begins with it.
-bool beginsLongerCode(const QByteArray& text) {
-    for (int i = 0; i < CommandTable::ParameterCount; ++i) {
-        const QByteArray code = CommandTable::commandCode(i);
-        if (code.size() > text.size() && code.startsWith(text))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void EmulatedDevice::handleChar(char c, QByteArray& out) {
-    if (!m_code.isEmpty()) {
-        // Codes are read greedily: the longest code that the input spells.
-        const QByteArray longer = m_code + c;
-        if (codeIndex(longer) >= 0 || beginsLongerCode(longer)) {
-            m_code = longer;
-            if (!beginsLongerCode(m_code))
-                runCode(codeIndex(m_code), out);
-            return;
+    std::vector<CommandReader::Command> commands;
+    for (char c : bytes) {
+        m_reader.read(c, commands);
+        for (const CommandReader::Command& command : commands) {
+            if (command.index == CommandReader::Refresh)
+                out += allReplies();
+            else
+                execute(command.index, command.value, out);
         }
-        const int shorter = codeIndex(m_code);
-        if (shorter >= 0)
-            runCode(shorter, out);
-        else
-            resetInput(); // not a code after all: noise
-        handleChar(c, out);
-        return;
+        commands.clear();
     }
-    if (c >= '0' && c <= '9') {
-        // A run of digits longer than any value keeps its last digits only.
-        if (m_digits.size() == MaxDigits)
-            m_digits.remove(0, 1);
-        m_digits += c;
-        return;
-    }
-    if (c == CommandTable::RefreshRequest.front()) {
-        resetInput();
-        out += allReplies();
-        return;
-    }
-    const QByteArray single(1, c);
-    if (beginsLongerCode(single)) {
-        m_code = single;
-        return;
-    }
-    const int index = codeIndex(single);
-    if (index >= 0)
-        runCode(index, out);
-    else
-        resetInput(); // noise: whatever was read before it is void
-}
-
-void EmulatedDevice::runCode(int index, QByteArray& out) {
-    std::optional<quint32> number;
-    if (!m_digits.isEmpty()) {
-        bool ok = false;
-        const qulonglong n = m_digits.toULongLong(&ok);
-        // Too many digits saturate; the setting clamps them to its range.
-        number = ok && n <= std::numeric_limits<quint32>::max()
-                     ? static_cast<quint32>(n)
-                     : std::numeric_limits<quint32>::max();
-    }
-    resetInput();
-    execute(index, number, out);
+    return out;
 }
 
 void EmulatedDevice::execute(int index, std::optional<quint32> number, QByteArray& out) {
@@ -145,8 +74,14 @@ void EmulatedDevice::execute(int index, std::optional<quint32> number, QByteArra
     applySetting(index, qMin(*number, ParameterSettings::maximum(index)), out);
 }
 
+QByteArray EmulatedDevice::frontPanel(int index, quint32 value) {
+    QByteArray out;
+    applySetting(index, qMin(value, ParameterSettings::maximum(index)), out);
+    return out;
+}
+
 void EmulatedDevice::applySetting(int index, quint32 v, QByteArray& out) {
-    if (contains(Momentary, index)) {
+    if (ParameterSettings::actsOnce(index)) {
         if (v != 0) {
             switch (index) {
             case P::factoryReset:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CommandReader.h"
 #include "CommandTable.h"
 
 #include <QByteArray>
@@ -10,9 +11,7 @@
 #include <optional>
 
 // The scan converter as the emulator plays it. Bytes from the host go in,
-// reply lines (CR LF ended) come out. The host writes a decimal value followed
-// by a command code, or a code alone, or "#"; everything else is line noise
-// and is skipped until a command can be read again.
+// reply lines (CR LF ended) come out. The bytes are read by CommandReader.
 class EmulatedDevice {
 public:
     // deviceType: 64 (no genlock) or 65 (with genlock).
@@ -20,6 +19,10 @@ public:
 
     // Handles the received bytes; returns what the device answers.
     QByteArray receive(const QByteArray& bytes);
+    // A change made on the front panel: the setting takes `value` (clamped to
+    // its range), as if the host had sent it, in stand-by too; returns the
+    // reply lines the unit sends unasked.
+    QByteArray frontPanel(int index, quint32 value);
     // Forgets a command cut short (the device was switched off meanwhile).
     void resetInput();
 
@@ -30,8 +33,6 @@ public:
     QByteArray allReplies() const;
 
 private:
-    void handleChar(char c, QByteArray& out);
-    void runCode(int index, QByteArray& out);
     void execute(int index, std::optional<quint32> value, QByteArray& out);
     void applySetting(int index, quint32 value, QByteArray& out);
     void factoryReset(QByteArray& out);
@@ -48,10 +49,6 @@ private:
     std::optional<std::array<quint32, 8>> m_storedFraming;
     // Memory behind the debug pointer, one byte per address.
     std::map<quint32, quint32> m_debugMemory;
-
-    // Digits kept before a code: twice the ten of the largest value.
-    static constexpr qsizetype MaxDigits = 20;
-    // Input parser state: the digits read so far and a code begun.
-    QByteArray m_digits;
-    QByteArray m_code;
+    // What the host wrote so far, read as the device reads it.
+    CommandReader m_reader;
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Options.h"
 
+#include "CommandTable.h"
 #include "DeviceModels.h"
+#include "NameValue.h"
+#include "ParameterSettings.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -12,6 +16,30 @@ bool readNumber(const QString& text, qint64 min, qint64 max, qint64& value) {
     bool ok = false;
     value = text.toLongLong(&ok);
     return ok && value >= min && value <= max;
+}
+
+// "MS:name=value,MS:name=value,...": each change MS milliseconds after the
+// one before, on a setting within its range.
+bool readFrontPanel(const QString& text, std::vector<FrontPanelStep>& steps) {
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        FrontPanelStep step{};
+        if (colon < 0 || !readNumber(item.left(colon), 0, qint64(1) << 40, step.afterMs))
+            return false;
+        try {
+            const NameValue::Pair pair =
+                NameValue::read(item.mid(colon + 1), CommandTable::findParameter);
+            step.index = pair.index;
+            step.value = pair.value;
+        } catch (const NameValue::Error&) {
+            return false;
+        }
+        if (!CommandTable::isWritable(step.index) ||
+            step.value > ParameterSettings::maximum(step.index))
+            return false;
+        steps.push_back(step);
+    }
+    return true;
 }
 
 // The options without a value.
@@ -61,6 +89,10 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
             ok = readNumber(value, 0, qint64(1) << 40, o.replugAfterMs);
         } else if (name == QLatin1String("--unplugged-for")) {
             ok = readNumber(value, 0, qint64(1) << 40, o.unpluggedForMs);
+        } else if (name == QLatin1String("--pace-ms")) {
+            ok = readNumber(value, 1, 60'000, o.paceMs);
+        } else if (name == QLatin1String("--front-panel")) {
+            ok = readFrontPanel(value, o.frontPanel);
         } else if (name == QLatin1String("--noise")) {
             o.noiseRate = value.toDouble(&ok);
             ok = ok && o.noiseRate >= 0 && o.noiseRate <= 1;
@@ -78,6 +110,10 @@ std::optional<Options> Options::parse(const QStringList& arguments, QString& err
     }
     if (!o.listen.isEmpty() && !o.linkPath.isEmpty()) {
         error = QStringLiteral("--link needs the pseudo-terminal, which --listen replaces");
+        return std::nullopt;
+    }
+    if (o.pace && o.paceMs >= 0) {
+        error = QStringLiteral("--pace and --pace-ms each set the pace: give one");
         return std::nullopt;
     }
     // Silent for a while with no start given: silent from the start.
@@ -101,6 +137,13 @@ QString Options::usage() {
         "                       settings stay across clients (PORT 0: a free port;\n"
         "                       an IPv6 address in brackets)\n"
         "  --pace               send at the real 9600-baud character time (1.04 ms a character)\n"
+        "  --pace-ms N          send one byte every N milliseconds (1 to 60000), a slow line\n"
+        "  --front-panel STEPS  play changes made on the unit's front panel: STEPS is\n"
+        "                       MS:NAME=VALUE[,MS:NAME=VALUE...], each MS milliseconds\n"
+        "                       after the one before (the first after the start); NAME is\n"
+        "                       a property name (hPos) or reply key (HP) of a setting,\n"
+        "                       VALUE within its range. Each change is applied and\n"
+        "                       reported with its reply line, unasked, as the unit does\n"
         "  --silent-after MS    fall silent MS milliseconds after the start\n"
         "  --silent-for MS      stay silent for MS milliseconds, then answer again\n"
         "                       (alone: silent for MS from the start)\n"
@@ -117,5 +160,6 @@ QString Options::usage() {
         "\n"
         "SIGUSR1 toggles silence. SIGUSR2 unplugs the line and plugs it back\n"
         "after --unplugged-for MS (with --listen: stops listening for that long).\n"
+        "SIGRTMIN plays the --front-panel steps again, timed from the signal.\n"
         "SIGINT or SIGTERM ends the emulator.\n");
 }

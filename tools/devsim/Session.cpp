@@ -23,12 +23,17 @@ constexpr std::chrono::milliseconds ReadPause{100};
 } // namespace
 
 Session::Session(const Options& options, DeviceLine& line)
-    : m_options(options), m_line(line), m_device(options.deviceType), m_random(options.seed) {}
+    : m_options(options), m_line(line), m_device(options.deviceType), m_random(options.seed) {
+    if (options.pace)
+        m_byteTime = CharacterTime;
+    else if (options.paceMs > 0)
+        m_byteTime = std::chrono::milliseconds(options.paceMs);
+}
 
 bool Session::openSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGRTMIN})
         sigaddset(&set, s);
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
         return false;
@@ -47,6 +52,7 @@ int Session::run() {
     }
     if (m_options.replugAfterMs >= 0)
         m_unplugAt = start + std::chrono::milliseconds(m_options.replugAfterMs);
+    playFrontPanel(start);
     for (;;) {
         Clock::time_point now = Clock::now();
         followSchedule(now);
@@ -89,6 +95,10 @@ bool Session::handleSignal() {
         if (info.ssi_signo == SIGUSR2) {
             if (!m_plugInAt)
                 m_unplugAt = Clock::now();
+            continue;
+        }
+        if (int(info.ssi_signo) == SIGRTMIN) {
+            playFrontPanel(Clock::now());
             continue;
         }
         if (info.ssi_signo != SIGUSR1)
@@ -150,8 +160,8 @@ void Session::flushOutput(Clock::time_point now) {
     if (m_out.isEmpty() || m_outBlocked || m_line.fd() < 0)
         return;
     qsizetype allowed = m_out.size();
-    if (m_options.pace) {
-        const qint64 due = (now - m_paceOrigin) / CharacterTime + 1;
+    if (m_byteTime.count() > 0) {
+        const qint64 due = (now - m_paceOrigin) / m_byteTime + 1;
         allowed = qMin<qsizetype>(allowed, qMax<qint64>(0, due - m_pacedSent));
     }
     if (allowed == 0)
@@ -176,6 +186,26 @@ void Session::followSchedule(Clock::time_point now) {
         m_silenceEnd.reset();
         setSilent(false);
     }
+    // Steps due together go out in their order; each next one is timed from
+    // when the one before was due, so a quick sequence keeps its spacing.
+    const std::vector<FrontPanelStep>& steps = m_options.frontPanel;
+    while (m_frontPanelAt && now >= *m_frontPanelAt) {
+        const FrontPanelStep& step = steps[m_frontPanelStep];
+        const QByteArray replies = m_device.frontPanel(step.index, step.value);
+        if (!m_silent && !m_plugInAt)
+            queue(replies, now);
+        if (++m_frontPanelStep == steps.size())
+            m_frontPanelAt.reset();
+        else
+            *m_frontPanelAt += std::chrono::milliseconds(steps[m_frontPanelStep].afterMs);
+    }
+}
+
+void Session::playFrontPanel(Clock::time_point now) {
+    if (m_options.frontPanel.empty())
+        return;
+    m_frontPanelStep = 0;
+    m_frontPanelAt = now + std::chrono::milliseconds(m_options.frontPanel.front().afterMs);
 }
 
 void Session::unplug(Clock::time_point now) {
@@ -222,7 +252,8 @@ std::optional<Session::Clock::time_point> Session::nextDeadline() const {
     consider(m_readPauseUntil);
     consider(m_unplugAt);
     consider(m_plugInAt);
-    if (m_options.pace && !m_out.isEmpty() && !m_outBlocked)
-        consider(m_paceOrigin + m_pacedSent * CharacterTime);
+    consider(m_frontPanelAt);
+    if (m_byteTime.count() > 0 && !m_out.isEmpty() && !m_outBlocked)
+        consider(m_paceOrigin + m_pacedSent * m_byteTime);
     return next;
 }

@@ -14,7 +14,8 @@ class DeviceLine;
 // The emulator's main loop: reads the host's bytes from the line,
 // lets the device answer, and sends the answer (paced, with noise, or not at
 // all while silent). Runs until SIGINT, SIGTERM or SIGHUP; SIGUSR1 toggles
-// silence, SIGUSR2 unplugs the line and plugs it back after --unplugged-for.
+// silence, SIGUSR2 unplugs the line and plugs it back after --unplugged-for,
+// SIGRTMIN plays the front-panel steps again.
 class Session {
 public:
     Session(const Options& options, DeviceLine& line);
@@ -30,6 +31,7 @@ private:
     void queue(const QByteArray& replies, Clock::time_point now);
     void flushOutput(Clock::time_point now);
     void followSchedule(Clock::time_point now);
+    void playFrontPanel(Clock::time_point now);
     void setSilent(bool silent);
     void unplug(Clock::time_point now);
     void forgetHost(); // what was sent and heard goes; the device's settings stay
@@ -46,9 +48,14 @@ private:
     std::optional<Clock::time_point> m_silenceStart;
     std::optional<Clock::time_point> m_silenceEnd;
 
+    // The front panel: the step due next, and when.
+    std::size_t m_frontPanelStep = 0;
+    std::optional<Clock::time_point> m_frontPanelAt;
+
     QByteArray m_out;
     bool m_outBlocked = false; // the line's buffer is full
-    // Pacing: characters go out one per character time from the origin.
+    // Pacing: characters go out one per byte time from the origin; zero: not paced.
+    std::chrono::nanoseconds m_byteTime{0};
     Clock::time_point m_paceOrigin;
     qint64 m_pacedSent = 0;
     // Unplugging: when it is due, and when the line comes back.

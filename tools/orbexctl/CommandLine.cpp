@@ -25,8 +25,8 @@ const CommandEntry Commands[] = {
      ORBEX_ON_PORTS "dry-run"},
     {"watch", "watch [--raw]        print reply lines until interrupted", prepareWatch,
      ORBEX_ON_PORTS "raw"},
-    {"send", "send TEXT            send a raw command, print the replies", prepareSend,
-     ORBEX_ON_PORTS},
+    {"send", "send [--force] TEXT   send a raw command, print the replies", prepareSend,
+     ORBEX_ON_PORTS "force"},
 };
 #undef ORBEX_ON_PORTS
 
@@ -65,7 +65,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
                                     QStringLiteral("restore: print what would be sent."));
     const QCommandLineOption force(
         QStringLiteral("force"),
-        QStringLiteral("set: also send commands and debug values that a restore never sends."));
+        QStringLiteral("set, send: also send commands and debug values that a restore never "
+                       "sends."));
     const QCommandLineOption outputDir(
         QStringLiteral("output-dir"),
         QStringLiteral("dump: write one profile per port into DIR, named after the port."),

@@ -13,14 +13,15 @@ struct Invocation {
     bool json = false;
     bool raw = false;
     bool dryRun = false;
-    bool force = false; // set: send the commands and debug values too
-    QString outputDir;  // dump: one file per port in this folder
+    bool force = false;       // set, send: send the commands and debug values too
+    bool inputClosed = false; // standard input was closed when the tool started
+    QString outputDir;        // dump: one file per port in this folder
 };
 
 // A command's work on one port.
 struct PortWork {
     // Runs once the device has reported every parameter; ends with
-    // session.finish(status).
+    // session.finish(status). None: there is nothing to do, and no port opens.
     std::function<void(DeviceSession& session)> run;
     // Runs as soon as the port is open instead, without waiting for a device.
     bool withoutDevice = false;

@@ -13,10 +13,17 @@ enum : int {
     NoDevice = 4,     // no device answered within the time-out
     DeviceGone = 5,   // the line hung up while the command ran
     Interrupted = 6,  // SIGINT or SIGTERM ended the command
+    StandBy = 7,      // the unit is in stand-by and ignored a value
 };
 } // namespace ExitStatus
 
 // Bad options, arguments or input: exit status 2 before any port is opened.
 class UsageError : public Exception {
     using Exception::Exception;
+};
+
+// Input that cannot be used (a bad profile, standard input closed): the same
+// status, without pointing at the options.
+class InputError : public UsageError {
+    using UsageError::UsageError;
 };

@@ -2,6 +2,7 @@
 // restore: sends a profile's adjustments that differ from the device's.
 #include "Commands.h"
 #include "DeviceSession.h"
+#include "ErrorOutput.h"
 #include "ExitStatus.h"
 #include "TextFile.h"
 #include "ValueWriter.h"
@@ -10,21 +11,27 @@
 
 namespace {
 
+QString shownName(const QString& path) {
+    return path == QLatin1String("-") ? QStringLiteral("standard input") : path;
+}
+
 // "-" reads standard input. Either way a read neither waits on a FIFO nor
 // takes more than TextFile::MaxBytes.
-std::vector<Profile::Setting> readProfile(const QString& path) {
+std::vector<Profile::Setting> readProfile(const QString& path, bool inputClosed) {
     const bool standardInput = path == QLatin1String("-");
-    const QString shown = standardInput ? QStringLiteral("standard input") : path;
+    const QString shown = shownName(path);
+    if (standardInput && inputClosed)
+        throw InputError(QStringLiteral("standard input is closed"));
     const TextFile::Contents contents =
         standardInput ? TextFile::readDescriptor(STDIN_FILENO) : TextFile::read(path);
     if (!contents.ok())
-        throw UsageError(QStringLiteral("%1: %2").arg(shown, contents.error));
+        throw InputError(QStringLiteral("%1: %2").arg(shown, contents.error));
     if (contents.truncated)
-        throw UsageError(QStringLiteral("%1: %2").arg(shown, TextFile::tooLarge()));
+        throw InputError(QStringLiteral("%1: %2").arg(shown, TextFile::tooLarge()));
     try {
         return Profile::read(contents.bytes);
     } catch (const Profile::ProfileError& e) {
-        throw UsageError(QStringLiteral("%1: %2").arg(shown, e.message()));
+        throw InputError(QStringLiteral("%1: %2").arg(shown, e.message()));
     }
 }
 
@@ -35,12 +42,18 @@ PortWork prepareRestore(const Invocation& invocation) {
         throw UsageError(QStringLiteral("restore needs one profile file (- for standard input)"));
     // The whole file is read and checked before any port opens: a bad line
     // sends nothing at all.
-    const std::vector<Profile::Setting> settings = readProfile(invocation.arguments.first());
+    const QString path = invocation.arguments.first();
+    const std::vector<Profile::Setting> settings = readProfile(path, invocation.inputClosed);
+    const QString shown = shownName(path);
+    if (settings.empty()) {
+        printErrorLine(QStringLiteral("%1: nothing to restore").arg(shown));
+        return {};
+    }
     const bool dryRun = invocation.dryRun;
-    return {[settings, dryRun](DeviceSession& session) {
+    return {[settings, dryRun, shown](DeviceSession& session) {
         const Profile::Plan plan = Profile::plan(settings, session.values());
         for (const QString& note : plan.notes)
-            session.printError(note);
+            session.printError(shown + QStringLiteral(": ") + note);
         std::vector<ValueWriter::Value> values;
         for (const Profile::Change& c : plan.changes) {
             if (dryRun)

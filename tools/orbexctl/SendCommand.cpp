@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // send: a raw command as typed in the console, and the replies it brings.
+#include "CommandReader.h"
 #include "Commands.h"
 #include "DeviceSession.h"
 #include "ExitStatus.h"
+#include "ForceGuard.h"
 #include "Orbex_d.h"
 
 #include <QTimer>
@@ -16,6 +18,12 @@ PortWork prepareSend(const Invocation& invocation) {
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
         throw UsageError(QStringLiteral("TEXT may hold only Latin-1 characters"));
     const QByteArray bytes = text.toLatin1();
+    // Read as the device reads it: a whole-unit command or debug value set
+    // anywhere in the text needs --force, as it does for set.
+    if (!invocation.force)
+        for (const CommandReader::Command& command : CommandReader::commandsIn(bytes))
+            if (command.index != CommandReader::Refresh && command.value)
+                requireForce(command.index);
     return {[bytes](DeviceSession& session) {
         // Sent once the device's first full report is over, so that only
         // what answers the text follows.

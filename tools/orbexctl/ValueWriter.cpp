@@ -4,6 +4,8 @@
 #include "DeviceSession.h"
 #include "ExitStatus.h"
 #include "Orbex_d.h"
+#include "ParameterIndex.h"
+#include "ParameterSettings.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -32,20 +34,40 @@ void ValueWriter::reported(int index) {
         if (m_answered[i] || m_values[i].index != index)
             continue;
         m_answered[i] = true;
-        const QString name = CommandTable::propertyName(index);
-        const quint32 got = m_session.driver().value(index);
-        m_session.print(name + QLatin1Char('=') + QString::number(got));
-        m_confirmed[i] = got == m_values[i].value;
-        if (!m_confirmed[i]) {
-            m_allConfirmed = false;
-            m_session.printError(tr("%1: the device set %2, not %3 (it clamped the value)")
-                                     .arg(name)
-                                     .arg(got)
-                                     .arg(m_values[i].value));
-        }
+        m_confirmed[i] = check(m_values[i]);
         break;
     }
     finishWhenAnswered();
+}
+
+bool ValueWriter::check(const Value& sent) {
+    const QString name = CommandTable::propertyName(sent.index);
+    const quint32 got = m_session.driver().value(sent.index);
+    // A command that acts once reports 0 again whatever it did; its reply
+    // says it was done. In stand-by the unit obeys the stand-by command only.
+    const bool actedOnce = ParameterSettings::actsOnce(sent.index) && sent.value != 0;
+    const bool standBy = m_session.driver().value(ParameterIndex::STADNBY) != 0 &&
+                         sent.index != ParameterIndex::STADNBY;
+    if (standBy && (actedOnce || got != sent.value)) {
+        m_session.print(name + QLatin1Char('=') + QString::number(got));
+        m_session.printError(
+            tr("%1: the unit is in stand-by and ignored the value %2").arg(name).arg(sent.value));
+        m_status = std::max<int>(m_status, ExitStatus::StandBy);
+        return false;
+    }
+    if (actedOnce) {
+        m_session.print(tr("%1: done").arg(name));
+        return true;
+    }
+    m_session.print(name + QLatin1Char('=') + QString::number(got));
+    if (got == sent.value)
+        return true;
+    m_session.printError(tr("%1: the device set %2, not %3 (it clamped the value)")
+                             .arg(name)
+                             .arg(got)
+                             .arg(sent.value));
+    m_status = std::max<int>(m_status, ExitStatus::NotConfirmed);
+    return false;
 }
 
 void ValueWriter::timedOut() {
@@ -58,7 +80,7 @@ void ValueWriter::timedOut() {
             m_session.printError(tr("%1: the device did not report it within %2 ms")
                                      .arg(CommandTable::propertyName(m_values[i].index))
                                      .arg(m_session.timeoutMs()));
-    m_session.finish(ExitStatus::NotConfirmed);
+    m_session.finish(std::max<int>(m_status, ExitStatus::NotConfirmed));
 }
 
 void ValueWriter::interrupted() {
@@ -81,7 +103,7 @@ void ValueWriter::finishWhenAnswered() {
         return;
     }
     m_deadline->stop();
-    m_session.finish(m_allConfirmed ? ExitStatus::Done : ExitStatus::NotConfirmed);
+    m_session.finish(m_status);
 }
 
 void ValueWriter::finishInterrupted() {

@@ -9,10 +9,11 @@ class DeviceSession;
 class QTimer;
 
 // Sends values to the device and waits for the device to report each one.
-// Prints NAME=VALUE for every value the device reported, says on standard
-// error when the device reported another value (it clamped it) or none, and
-// finishes the session: done when every value came back as sent, not
-// confirmed otherwise. Values on the line cannot be called back: when the
+// Prints NAME=VALUE for every value the device reported ("NAME: done" for a
+// command that acts once), says on standard error when the device reported
+// another value (it clamped it), ignored it in stand-by, or reported none,
+// and finishes the session: done when every value came back as sent, with
+// the highest status of the values otherwise. Values on the line cannot be called back: when the
 // session is interrupted it goes on reading the device's reports for up to
 // InterruptGraceMs, then says which values the device confirmed and which
 // were sent but not confirmed, and finishes as interrupted. A hang-up gets
@@ -33,6 +34,8 @@ public:
 
 private:
     void reported(int index);
+    // Says what the device made of a sent value; true when it confirmed it.
+    bool check(const Value& sent);
     void timedOut();
     void interrupted();
     void finishWhenAnswered();
@@ -45,6 +48,6 @@ private:
     std::vector<bool> m_answered;
     std::vector<bool> m_confirmed; // reported back as sent
     QTimer* m_deadline;
-    bool m_allConfirmed = true;
+    int m_status = 0; // the exit status the answers so far give
     bool m_interrupted = false;
 };

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,11 +23,18 @@ int usageError(const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A closed standard input would go to the first descriptor Qt opens, and
+    // "restore -" would wait on that for ever: remember it was closed, and
+    // hold its number with /dev/null before anything else can take it.
+    const bool inputClosed = ::fcntl(STDIN_FILENO, F_GETFD) == -1;
+    if (inputClosed)
+        ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orbexctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORBEX_PRODUCT_VERSION));
 
-    const CommandLine line = readCommandLine(QCoreApplication::arguments());
+    CommandLine line = readCommandLine(QCoreApplication::arguments());
+    line.invocation.inputClosed = inputClosed;
     switch (line.action) {
     case CommandLine::Action::Usage:
         return usageError(line.text);
@@ -42,7 +51,13 @@ int main(int argc, char* argv[]) {
     try {
         if (!line.command->prepare)
             return runList(line.invocation);
-        return runOnPorts(line.ports, line.invocation, line.command->prepare(line.invocation));
+        const PortWork work = line.command->prepare(line.invocation);
+        if (!work.run)
+            return ExitStatus::Done;
+        return runOnPorts(line.ports, line.invocation, work);
+    } catch (const InputError& e) {
+        printErrorLine(e.message());
+        return ExitStatus::Usage;
     } catch (const UsageError& e) {
         return usageError(e.message());
     }

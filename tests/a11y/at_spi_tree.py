@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks what a screen reader finds in the running program over AT-SPI:
 the bars with their captions as names, the compact selector as a combo box
-with its items, and the connection state under its stable name."""
+with its items, the drop-downs named by their captions, the bars' numbers
+as their labels show them, and the connection state under its stable name."""
 import sys
 import time
 
@@ -64,6 +65,12 @@ def main():
             failures.append(f"no {role} named {name!r}")
         return matches
 
+    # A bar's numbers are those its label shows, not the device's raw ones.
+    for bar in expect("scroll bar", "H. Pos"):
+        value = bar.queryValue()
+        if (value.minimumValue, value.maximumValue) != (-128, 127):
+            failures.append(f"H. Pos range {value.minimumValue} to {value.maximumValue}")
+    expect("combo box", "Output Standard")  # not named after its chosen item
     for caption in ("H. Pos", "V. Pos", "H. Size", "V. Size", "Black Level", "Red Level",
                     "Green Level", "Blue Level", "H. Phase", "Subcarrier Phase",
                     "Anti-Flicker Level"):

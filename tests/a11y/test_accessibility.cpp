@@ -3,20 +3,26 @@
 // role, name and value of the controls on every page.
 #include "Debug.h"
 #include "Orbex_d.h"
+#include "PortNotice.h"
 #include "ScrollBar.h"
 #include "SmallCombo.h"
 #include "Unit_Orbex.h"
+#include "Wait.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -63,6 +69,31 @@ template <std::size_t N> void checkControls(const QObject& root, const Expected 
     }
 }
 
+// The controls under `root` in the tree a screen reader walks (hidden ones
+// too: a reader lists them) that have no name.
+QStringList namelessControls(QAccessibleInterface* root) {
+    static const QSet<QAccessible::Role> controls = {
+        QAccessible::Button,      QAccessible::ButtonMenu,   QAccessible::CheckBox,
+        QAccessible::RadioButton, QAccessible::ComboBox,     QAccessible::ScrollBar,
+        QAccessible::Slider,      QAccessible::EditableText, QAccessible::List,
+        QAccessible::Graphic,     QAccessible::PageTabList};
+    QStringList nameless;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        // A scroll area's own bars are part of it, out of the keyboard's way.
+        if (!child || (child->object() && child->object()->parent() &&
+                       child->object()->parent()->objectName().startsWith("qt_scrollarea")))
+            continue;
+        if (controls.contains(child->role()) && child->text(QAccessible::Name).isEmpty())
+            nameless << (child->object()
+                             ? child->object()->objectName() + " " +
+                                   child->object()->metaObject()->className()
+                             : QStringLiteral("item of ") + root->text(QAccessible::Name));
+        nameless << namelessControls(child);
+    }
+    return nameless;
+}
+
 TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) {
     // Values the labels then show: 0 for positions, the phase texts.
     for (const char* line : {"HP128", "VP128", "REFH63", "REFS127", "RLV255", "FLK3"})
@@ -83,6 +114,7 @@ TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) 
         {"ScrollBar_genlock", QAccessible::ScrollBar, "H. Phase", "-0.0us"},
         {"ScrollBar_subcarries_phase", QAccessible::ScrollBar, "Subcarrier Phase", "179\u00B0"},
         {"ScrollBar14", QAccessible::ScrollBar, "Anti-Flicker Level", "3"},
+        {"ComboBox_OFMT", QAccessible::ComboBox, "Output Standard", "NTSC      (59,94 Hz)"},
         {"SmallCombo_GLKREQ", QAccessible::ComboBox, "Output Rate", "internal"},
         {"ToolButton6", QAccessible::ButtonMenu, "Serial port", nullptr},
         {"ToolButton4", QAccessible::ButtonMenu, "Front panel locking", nullptr},
@@ -94,10 +126,43 @@ TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) 
     };
     checkControls(form, table);
 
-    // A Qt combo box is named by its item; its caption is its label.
+    // The caption is also the drop-down's label.
     const auto labels = face(form.ComboBox_OFMT)->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Output Standard");
+
+    // The numbers a reader hears are those the labels show.
+    struct Shown {
+        TScrollBar* bar;
+        double value, minimum, maximum;
+    };
+    const Shown numbers[] = {
+        {form.ScrollBar1, 0, -128, 127},
+        {form.ScrollBar_subcarries_phase, 179, 0, 360},
+        {form.ScrollBar14, 3, 0, 7},
+    };
+    for (const Shown& n : numbers) {
+        QAccessibleValueInterface* value = face(n.bar)->valueInterface();
+        ASSERT_TRUE(value) << n.bar->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), n.value)
+            << n.bar->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), n.minimum)
+            << n.bar->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), n.maximum)
+            << n.bar->objectName().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(face(form.ScrollBar_genlock)->valueInterface()->currentValue().toDouble(), 0);
+
+    // The information bar and its icon.
+    auto* bar = new PortNotice(&form, false);
+    bar->findChild<QLabel*>("PortNoticeText")->setText("No serial device was found.");
+    bar->show();
+    const Expected notice[] = {
+        {"PortNotice", QAccessible::AlertMessage, "Serial port notice", nullptr},
+        {"PortNoticeIcon", QAccessible::Graphic, "Information", nullptr},
+    };
+    checkControls(form, notice);
+    EXPECT_EQ(namelessControls(face(&form)), QStringList());
 
     // Beyond the table: nothing the keyboard reaches goes unnamed.
     for (QWidget* w : form.findChildren<QWidget*>()) {
@@ -107,6 +172,16 @@ TEST_F(Accessibility, EveryControlIsNamedAfterItsCaptionAndBarsReadTheirLabels) 
         EXPECT_FALSE(face(w)->text(QAccessible::Name).isEmpty())
             << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
+}
+
+// The focus lands on the combo box itself, not on a text object inside it.
+TEST_F(Accessibility, TheOutputRateTakesTheFocusAsAComboBox) {
+    form.PageControl1->setCurrentWidget(form.TabSheet_Output);
+    form.activateWindow();
+    form.SmallCombo_GLKREQ->textBox()->setFocus(Qt::MouseFocusReason); // a click on its text
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), form.SmallCombo_GLKREQ);
+    EXPECT_EQ(face(QApplication::focusWidget())->role(), QAccessible::ComboBox);
 }
 
 TEST_F(Accessibility, TheCompactSelectorIsAComboBoxWithItsItems) {
@@ -139,8 +214,8 @@ TEST_F(Accessibility, ABarsValueSetByAToolIsSentOnce) {
     };
     QAccessibleValueInterface* value = face(form.ScrollBar1)->valueInterface();
     ASSERT_TRUE(value);
-    EXPECT_EQ(value->maximumValue().toInt(), 255);
-    value->setCurrentValue(140);
+    EXPECT_EQ(value->maximumValue().toInt(), 127); // as the label shows it
+    value->setCurrentValue(12);
     EXPECT_EQ(sent, QByteArrayList{"140h"});
     EXPECT_EQ(form.ScrollBar1->Position(), 140);
 }
@@ -169,6 +244,49 @@ TEST_F(Accessibility, TheConnectionStateKeepsOneNameWhileItsTextBlinks) {
     EXPECT_TRUE(texts.contains("DEVICE NOT CONNECTED")); // the blink goes on
 }
 
+// Counts the showings of the window's alert, with the name it had each time.
+class AlertShowings : public QObject {
+public:
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "Announcement")
+            names << QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A change of connection shows one alert named with the new state (Qt 6.4's
+// AT-SPI bridge reads an alert out when it is shown); the blinking text and
+// the alternating model titles change no name.
+TEST_F(Accessibility, AChangeOfConnectionShowsOneAlert) {
+    const QList<QToolButton*> buttons = form.ToolBar1->findChildren<QToolButton*>();
+    const auto names = [&] {
+        QStringList all;
+        for (const QToolButton* b : buttons)
+            all << b->accessibleName();
+        return all;
+    };
+    form.Timer2Timer(); // the About item takes its first title
+    const QStringList namesBefore = names();
+    AlertShowings showings;
+    qApp->installEventFilter(&showings);
+    for (const char* line : {"", "DEV64", "", "", "DEV0", ""}) {
+        if (*line)
+            reply(line);
+        form.Timer1Timer();
+        form.Timer2Timer();
+    }
+    // The first state is told by the status panel alone.
+    EXPECT_EQ(showings.names, (QStringList{"Device connected", "Device not connected"}));
+    auto* alert = form.findChild<QWidget*>("Announcement");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(face(alert)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(names(), namesBefore);
+    EXPECT_TRUE(namesBefore.contains("About"));
+}
+
 // The console: each control read as the words it shows on one line, the
 // unlabelled ones by what they do.
 TEST(ConsoleAccessibility, EveryControlIsNamedOnOneLine) {
@@ -181,12 +299,25 @@ TEST(ConsoleAccessibility, EveryControlIsNamedOnOneLine) {
         {"BitBtn_Operation_logique", QAccessible::Button, "Changer valeurs", nullptr},
         {"BitBtn_clear", QAccessible::Button, "Clear", nullptr},
         {"SpeedButton_Disable_all", QAccessible::CheckBox, "Disable all", nullptr},
-        {"BitBtn_ADBG_1", QAccessible::Button, "..@..> Click", nullptr},
+        {"BitBtn_ADBG_1", QAccessible::Button, "..@..> Click, sends nothing", nullptr},
+        {"CheckListBox_bloque_reception_rs", QAccessible::List, "Reception filter", nullptr},
+        {"Edit_valeur_dec", QAccessible::EditableText, "Decimal value", nullptr},
+        {"Edit_valeur_hex", QAccessible::EditableText, "Hexadecimal value", nullptr},
+        {"Edit1", QAccessible::EditableText, "Bit 15", nullptr},
+        {"Edit16", QAccessible::EditableText, "Bit 0", nullptr},
         {"BitBtn_OK", QAccessible::Button, "Ok", nullptr},
         {"Button_envoie", QAccessible::Button, "Envoie", nullptr},
         {"BitBtn_Annuler", QAccessible::Button, "Annuler", nullptr},
     };
     checkControls(console, table);
+    EXPECT_EQ(namelessControls(QAccessible::queryAccessibleInterface(&console)), QStringList());
+
+    // A quick button is read with the command it sends, as it changes.
+    QPushButton* quick = console.BitBtn_ADBG[1];
+    quick->setText("Version");
+    quick->setToolTip("4096@");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(quick)->text(QAccessible::Name),
+              "Version, sends 4096@");
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(console._->lineEdit());
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name), "Send RS232");

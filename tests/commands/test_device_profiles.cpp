@@ -70,7 +70,8 @@ TEST_F(DeviceProfiles, TheFileMenuOffersSaveAndLoadBeforeExit) {
     for (QAction* action : form->File1->actions())
         if (!action->isSeparator())
             texts << action->text();
-    EXPECT_EQ(texts, QStringList({"Save device settings...", "Load device settings...", "&Exit"}));
+    EXPECT_EQ(texts,
+              QStringList({"&Save device settings...", "&Load device settings...", "&Exit"}));
 }
 
 TEST_F(DeviceProfiles, LoadingShowsWhatDiffersAndSendsOnlyAfterTheUserAgrees) {

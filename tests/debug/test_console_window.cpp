@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConsoleFixture.h"
+#include "TabWalk.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -120,3 +123,35 @@ TEST_F(ConsoleTest, TheFirstActivationFitsTheHeightToTheDesktop) {
 }
 
 } // namespace
+
+// Tab reaches every control of the console, with the value editor closed and
+// open; the delay bar is one of them and its arrows set the delay. The typing
+// memo has its own rules for Tab: the walks go both ways up to it.
+TEST_F(ConsoleTest, TabReachesEveryControlAndTheArrowsSetTheDelay) {
+    TForm_debug& c = console();
+    c.show();
+    QApplication::setActiveWindow(&c);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+    for (bool editorOpen : {false, true}) {
+        c.Panel1->setVisible(editorOpen);
+        const auto [forward, forwardEnds] =
+            walkTab(c.ScrollBar_duration, Qt::NoModifier, c.Memo_env);
+        const auto [backward, backwardEnds] =
+            walkTab(c.ScrollBar_duration, Qt::ShiftModifier, c.Memo_env);
+        EXPECT_TRUE(forwardEnds && backwardEnds) << editorOpen;
+        QSet<QWidget*> visited(forward.cbegin(), forward.cend());
+        visited.unite(QSet<QWidget*>(backward.cbegin(), backward.cend()));
+        for (QWidget* missed : tabStops(c) - visited)
+            ADD_FAILURE() << editorOpen << ": Tab never reaches "
+                          << missed->objectName().toStdString() << " "
+                          << missed->metaObject()->className();
+        EXPECT_EQ(visited.contains(c.Edit_valeur_dec), editorOpen);
+        EXPECT_TRUE(visited.contains(c.BitBtn_ADBG[25]));
+    }
+    c.ScrollBar_duration->setFocus();
+    const int before = c.ScrollBar_duration->value();
+    QTest::keyClick(c.ScrollBar_duration, Qt::Key_Right);
+    EXPECT_EQ(c.ScrollBar_duration->value(), before + 1);
+    QTest::keyClick(c.ScrollBar_duration, Qt::Key_End);
+    EXPECT_EQ(c.ScrollBar_duration->value(), c.ScrollBar_duration->maximum());
+}

@@ -3,6 +3,7 @@
 // times), the keys to its start and end, selecting and copying, and its
 // bound on the lines it keeps.
 #include "ConsoleFixture.h"
+#include "MenuLetters.h"
 #include "MessageBoxAnswer.h"
 #include "ModalAnswers.h"
 
@@ -120,7 +121,8 @@ TEST_F(LogViewTest, TheContextMenuOffersSaveAndArrivalTimes) {
     QStringList texts;
     for (const QAction* action : menu->actions())
         texts << action->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Save log...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Save log...")));
+    EXPECT_EQ(letterClashes(menu), QStringList());
     EXPECT_TRUE(texts.contains(QStringLiteral("Show arrival times")));
     EXPECT_TRUE(console().arrivalTimesAction->isCheckable());
     EXPECT_FALSE(console().arrivalTimesAction->isChecked()); // the specified format by default

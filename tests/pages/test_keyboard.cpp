@@ -2,6 +2,7 @@
 // The main window by keyboard alone, its port on a real pseudo-terminal: the
 // bytes on the line show what each key sent, and a stray key sends nothing.
 #include "BarValueDialog.h"
+#include "MenuLetters.h"
 #include "ModalAnswers.h"
 #include "Orbex_d.h"
 #include "Pty.h"
@@ -10,6 +11,7 @@
 #include "ScrollBar.h"
 #include "SmallCombo.h"
 #include "TabSheet.h"
+#include "TabWalk.h"
 #include "Unit_About.h"
 #include "Unit_Orbex.h"
 #include "Wait.h"
@@ -23,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +265,54 @@ TEST_F(KeyboardOnLine, TabFollowsTheOrderOnScreen) {
                                                 form.PageControl_image->tabBar()}));
 }
 
+// Tab goes once round every control of the window, toolbar and pages alike,
+// and Shift+Tab the same way back, on every page and sub-page of both models.
+TEST_F(KeyboardOnLine, TabGoesRoundTheWholeWindowOnEveryPage) {
+    const auto check = [&](const std::string& view) {
+        sentUntilMarker(); // the replies' echoes
+        QWidget* start = form.PageControl1->tabBar();
+        const auto [forward, closed] = walkTab(start);
+        EXPECT_TRUE(closed) << view << ": Tab did not come back after " << forward.size();
+        const QSet<QWidget*> visited(forward.cbegin(), forward.cend());
+        for (QWidget* missed : tabStops(form) - visited)
+            ADD_FAILURE() << view << ": Tab never reaches " << missed->objectName().toStdString()
+                          << " " << missed->metaObject()->className();
+        EXPECT_TRUE(visited.contains(form.ToolButton6)) << view;
+        const auto [backward, backClosed] = walkTab(start, Qt::ShiftModifier);
+        EXPECT_TRUE(backClosed) << view;
+        QList<QWidget*> reversed{start};
+        for (auto w = forward.crbegin(); w != forward.crend() - 1; ++w)
+            reversed << *w;
+        EXPECT_EQ(backward, reversed) << view << ": Shift+Tab is not Tab backwards";
+        EXPECT_EQ(sentUntilMarker(), "") << view;
+    };
+    for (const char* model : {"DEV64", "DEV65"}) {
+        reply(model);
+        for (int page = 0; page < form.PageControl1->count(); ++page) {
+            if (!form.PageControl1->isTabVisible(page))
+                continue;
+            form.PageControl1->setCurrentIndex(page);
+            const std::string view =
+                std::string(model) + " " + form.PageControl1->tabText(page).toStdString();
+            if (form.PageControl1->currentWidget() != form.TabSheet_Image) {
+                check(view);
+                continue;
+            }
+            for (int sub = 0; sub < form.PageControl_image->count(); ++sub) {
+                if (!form.PageControl_image->isTabVisible(sub))
+                    continue;
+                form.PageControl_image->setCurrentIndex(sub);
+                // The position page holds the picture's bars or the zoom window's.
+                for (const char* mode : {"ASP0", "ASP1"}) {
+                    reply(mode);
+                    check(view + " " + form.PageControl_image->tabText(sub).toStdString() + " " +
+                          mode);
+                }
+            }
+        }
+    }
+}
+
 // A control under a cover panel can be neither seen nor clicked: Tab passes it.
 TEST_F(KeyboardOnLine, TabPassesOverWhatTheStandByPanelAndTheYuvCoverHide) {
     form.PageControl1->setCurrentWidget(form.TabSheet_Output);
@@ -320,6 +372,20 @@ TEST_F(KeyboardOnLine, FreezeAndStandByHaveShortcuts) {
     // The captions stay as they are; the menu shows the keys beside them.
     EXPECT_EQ(form.On1->text(), "On");
     EXPECT_EQ(form.Off1->text(), "Off");
+}
+
+// Each item of a menu with an underlined letter has a letter of its own.
+TEST_F(KeyboardOnLine, MenuItemsHaveUnderlinedLettersOfTheirOwn) {
+    for (QAction* item : {form.findChild<QAction*>("SaveDeviceSettings"),
+                          form.findChild<QAction*>("LoadDeviceSettings")}) {
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(QKeySequence::mnemonic(item->text()).isEmpty()) << item->text().toStdString();
+    }
+    QList<QMenu*> menus = form.menuBar()->findChildren<QMenu*>();
+    menus += form.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(menus.size(), 3);
+    for (const QMenu* menu : std::as_const(menus))
+        EXPECT_EQ(letterClashes(menu), QStringList()) << menu->title().toStdString();
 }
 
 // "Set value...": Enter on the focused bar, or its context menu item; the

@@ -36,7 +36,7 @@ TEST_F(ShellFixture, TheMenuTree) {
     TForm1& f = createForm();
     EXPECT_EQ(captions(f.menuBar()->actions()), QStringList({"&File", "&Controls", "&About"}));
     EXPECT_EQ(captions(f.File1->actions()),
-              QStringList({"Save device settings...", "Load device settings...", "-", "&Exit"}));
+              QStringList({"&Save device settings...", "&Load device settings...", "-", "&Exit"}));
     EXPECT_EQ(captions(f.Controls1->actions()),
               QStringList({"Stand By", "-", "&Front panel locking", "-", "&Erase all memories",
                            "&Default value", "-", "&Serial port"}));

@@ -10,6 +10,7 @@
 #include "EventHook.h"
 #include "LogView.h"
 #include "Orbex_d.h"
+#include "TabByPlace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +177,10 @@ void TForm_debug::FormResize() {
 void TForm_debug::closeEvent(QCloseEvent* e) {
     ErrorReport::guarded([this] { FormClose(); });
     e->accept(); // the console only hides; it lives until the program ends
+}
+
+bool TForm_debug::focusNextPrevChild(bool next) {
+    return TabByPlace::step(this, next) || QMainWindow::focusNextPrevChild(next);
 }
 
 void TForm_debug::FormClose() {

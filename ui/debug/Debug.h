@@ -156,6 +156,8 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Tab goes through the console's controls in the order on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Window and settings file

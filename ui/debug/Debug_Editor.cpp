@@ -36,7 +36,11 @@ bool isEnterOrBackspace(QChar c) {
 // The key-press hook of an entry field: the handler says whether to drop the key.
 EventHook::Handler keyHook(TForm_debug* form, bool (TForm_debug::*handler)(QChar)) {
     return [form, handler](QEvent* e) {
-        const QChar c = typedChar(static_cast<QKeyEvent*>(e));
+        const auto* key = static_cast<QKeyEvent*>(e);
+        // Tab leaves the field, as in every other control: it types nothing.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        const QChar c = typedChar(key);
         // Delete edits the field like the arrow keys move in it: it types no character.
         return !c.isNull() && c != u'\x7f' && (form->*handler)(c);
     };

@@ -5,6 +5,7 @@
 
 #include "FittedText.h"
 #include "LogView.h"
+#include "ScrollBar.h"
 #include "TextFit.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -71,8 +71,9 @@ void TForm_debug::CreateComponents() {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
+    // A bar of ours: it takes the focus and shows it, so the arrows set the delay.
     ScrollBar_duration =
-        place(new QScrollBar(Qt::Horizontal, client), "ScrollBar_duration", 0, 3, 81, 17);
+        place(new TScrollBar(Qt::Horizontal, client), "ScrollBar_duration", 0, 3, 81, 17);
     ScrollBar_duration->setRange(0, 1024);
     Label_scroll_timer = place(new FittedLabel(client), "Label_scroll_timer", 84, 8, 55, 11);
     Label_scroll_timer->setFont(smallSerif());
@@ -86,6 +87,7 @@ void TForm_debug::CreateComponents() {
     _->setMaxVisibleItems(32);
     // A combo box is read by its text: the name goes on its field.
     _->lineEdit()->setAccessibleName(tr("Send RS232"));
+    _->view()->setAccessibleName(tr("Commands")); // its dropped list
 
     SpeedButton_Disable_all =
         place(new QToolButton(client), "SpeedButton_Disable_all", 0, 24, 81, 18);
@@ -115,6 +117,7 @@ void TForm_debug::CreateComponents() {
     terminal.setPixelSize(10);
     CheckListBox_bloque_reception_rs->setFont(terminal);
     CheckListBox_bloque_reception_rs->setUniformItemSizes(true);
+    CheckListBox_bloque_reception_rs->setAccessibleName(tr("Reception filter"));
 
     for (int n = 1; n <= QuickButtonCount; ++n) {
         auto* button = new FittedButton(QStringLiteral("..@..> Click"), client);
@@ -160,10 +163,12 @@ void TForm_debug::CreateComponents() {
     Label_valeur_dec = place(new FittedLabel(Panel1), "Label_valeur_dec", 2, 30, 85, 13);
     Edit_valeur_dec = place(new QLineEdit(Panel1), "Edit_valeur_dec", 122, 26, 233, 21);
     Edit_valeur_dec->setToolTip(tr("Valeur MAX conseiller 65535"));
+    Edit_valeur_dec->setAccessibleName(tr("Decimal value"));
     Label_valeur_hex = place(new FittedLabel(Panel1), "Label_valeur_hex", 2, 54, 84, 13);
     Label2 = place(new FittedLabel(Panel1), "Label2", 107, 54, 6, 13);
     Label2->setText(QStringLiteral("h"));
     Edit_valeur_hex = place(new QLineEdit(Panel1), "Edit_valeur_hex", 122, 50, 233, 21);
+    Edit_valeur_hex->setAccessibleName(tr("Hexadecimal value"));
     Edit_valeur_hex->setToolTip(
         tr("Valeur hexadecimal de: 0..F , 0..F , 0..F , 0..F              2 Octets MAX") +
         QStringLiteral("\r\n") + QString(40, u' ') + QStringLiteral("x       x       x       x"));
@@ -175,6 +180,7 @@ void TForm_debug::CreateComponents() {
         field->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         field->setGeometry(left, 74, 13, 21);
         field->setToolTip(tr("Click pour inverser le bit"));
+        field->setAccessibleName(tr("Bit %1").arg(BitCount - 1 - i)); // most significant first
         Edit[static_cast<std::size_t>(i)] = field;
     }
     BitBtn_OK = place(new QPushButton(tr("Ok"), Panel1), "BitBtn_OK", 2, 98, 75, 25);

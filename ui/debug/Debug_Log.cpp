@@ -16,7 +16,7 @@
 #include <QTime>
 
 void TForm_debug::ConnectLogView() {
-    saveLogAction = new QAction(tr("Save log..."), this);
+    saveLogAction = new QAction(tr("&Save log..."), this);
     saveLogAction->setObjectName(QStringLiteral("saveLogAction"));
     connect(saveLogAction, &QAction::triggered, this,
             guardedSlot(this, &TForm_debug::chooseLogFile));

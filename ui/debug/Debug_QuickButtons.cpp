@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "EventHook.h"
 
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,11 +23,28 @@ QString inputBox(QWidget* parent, const QString& title, const QString& prompt,
     return ok ? text : initial;
 }
 
+// A screen reader tells the buttons apart by what they send, not only by
+// their captions, which are often alike.
+void nameAfterCommand(QPushButton* button) {
+    const QString command = button->toolTip();
+    button->setAccessibleName(
+        command.isEmpty()
+            ? QCoreApplication::translate("TForm_debug", "%1, sends nothing").arg(button->text())
+            : QCoreApplication::translate("TForm_debug", "%1, sends %2")
+                  .arg(button->text(), command));
+}
+
 } // namespace
 
 void TForm_debug::ConnectQuickButtons() {
     for (int i = 0; i < QuickButtonCount; ++i) {
         QPushButton* button = BitBtn_ADBG[static_cast<std::size_t>(i)];
+        // The command is set after the caption wherever both change.
+        nameAfterCommand(button);
+        EventHook::install(button, QEvent::ToolTipChange, [button](QEvent*) {
+            nameAfterCommand(button);
+            return false;
+        });
         connect(button, &QPushButton::clicked, this,
                 [this, i] { ErrorReport::guarded([this, i] { BitBtn_ADBG_Click(i); }); });
         EventHook::install(button, QEvent::MouseButtonRelease, [this, i](QEvent* e) {

@@ -87,8 +87,8 @@ void fitRows(QTableWidget* table) {
 DeviceProfileActions::DeviceProfileActions(TOrbex& driver, ChoiceWriter& writer, QWidget* window,
                                            QMenu* menu, QAction* before)
     : QObject(window), m_driver(driver), m_writer(writer), m_window(window),
-      m_save(new QAction(tr("Save device settings..."), this)),
-      m_load(new QAction(tr("Load device settings..."), this)), m_deadline(new QTimer(this)) {
+      m_save(new QAction(tr("&Save device settings..."), this)),
+      m_load(new QAction(tr("&Load device settings..."), this)), m_deadline(new QTimer(this)) {
     m_save->setObjectName(QStringLiteral("SaveDeviceSettings"));
     m_load->setObjectName(QStringLiteral("LoadDeviceSettings"));
     menu->insertActions(before, {m_save, m_load});

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PageBuilders.h"
 
-#include <algorithm>
-
-#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -27,56 +24,7 @@ QRect controlsRect(const QWidget* holder, QPoint origin = {}) {
     return area;
 }
 
-// Whether a comes before b on the screen.
-bool placedBefore(const QRect& a, const QRect& b) {
-    if (a.right() < b.left())
-        return true;
-    if (b.right() < a.left())
-        return false;
-    return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-}
-
-// `holder`'s controls that take the keyboard, in the order of placedBefore.
-// The relation need not be transitive: each step takes a control that no
-// other control left comes before, or the first left when there is none.
-void collectInPlaceOrder(QWidget* holder, QList<QWidget*>& out) {
-    if (auto* tabs = qobject_cast<QTabWidget*>(holder)) {
-        out.append(tabs->tabBar());
-        for (int i = 0; i < tabs->count(); ++i)
-            collectInPlaceOrder(tabs->widget(i), out);
-        return;
-    }
-    QList<QWidget*> left;
-    for (QWidget* w : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isWindow())
-            left.append(w);
-    while (!left.isEmpty()) {
-        qsizetype next = 0;
-        for (qsizetype i = 0; i < left.size(); ++i) {
-            const bool first = std::none_of(left.cbegin(), left.cend(), [&](const QWidget* w) {
-                return w != left[i] && placedBefore(w->geometry(), left[i]->geometry());
-            });
-            if (first) {
-                next = i;
-                break;
-            }
-        }
-        QWidget* w = left.takeAt(next);
-        if (w->focusPolicy() != Qt::NoFocus && !w->focusProxy())
-            out.append(w);
-        else
-            collectInPlaceOrder(w, out);
-    }
-}
-
 } // namespace
-
-void orderTabsByPlace(QTabWidget* pages) {
-    QList<QWidget*> chain;
-    collectInPlaceOrder(pages, chain);
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
-}
 
 void keepPagesInView(QTabWidget* pages) {
     for (int i = 0; i < pages->count(); ++i) {

@@ -33,12 +33,6 @@ class QTabWidget;
 // by hand itself grows to that room.
 void keepPagesInView(QTabWidget* pages);
 
-// Sets the Tab order of the pages' controls to the order the eye follows:
-// the tab bar, then each page; on a page, of two controls side by side
-// (their spans across do not meet) the left one first, otherwise the upper
-// one; the controls inside a box or panel, likewise, before the next one.
-void orderTabsByPlace(QTabWidget* pages);
-
 // Widens the controls of one row, left to right, to what their texts need
 // (and makes them as high as their type needs).
 // Each keeps its place unless the one before it now reaches it; then it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PortNotice.h"
 
+#include "AccessibleControls.h"
 #include "Orbex_d.h"
 #include "PortDiagnosis.h"
 #include "Unit_Orbex.h"
@@ -18,6 +19,8 @@ PortNotice::PortNotice(TForm1* window, bool firstStart, SerialDeviceScanner devi
     : QFrame(window), m_window(window), m_firstStart(firstStart), m_devices(std::move(devices)),
       m_text(new QLabel(this)), m_portsButton(new QPushButton(tr("Serial ports..."), this)) {
     setObjectName(QStringLiteral("PortNotice"));
+    AccessibleControls::markAlert(this);
+    setAccessibleName(tr("Serial port notice"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -26,7 +29,9 @@ PortNotice::PortNotice(TForm1* window, bool firstStart, SerialDeviceScanner devi
     setPalette(colours);
 
     auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("PortNoticeIcon"));
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    icon->setAccessibleName(tr("Information"));
     m_text->setObjectName(QStringLiteral("PortNoticeText"));
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);

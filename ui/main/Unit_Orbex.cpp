@@ -10,6 +10,7 @@
 #include "LayoutScale.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
+#include "TabByPlace.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -60,7 +61,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The image sub-pages first: their room is part of the image page's.
     keepPagesInView(PageControl_image);
     keepPagesInView(PageControl1);
-    orderTabsByPlace(PageControl1);
 }
 
 TForm1::~TForm1() = default;
@@ -141,6 +141,9 @@ void TForm1::buildShell() {
     ToolBar1->setFloatable(false);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->toggleViewAction()->setVisible(false);
+    // Shown when the window is too narrow for the buttons.
+    if (auto* more = ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
     auto addButton = [this](const char* name) {
         auto* button = new QToolButton(ToolBar1);
         button->setObjectName(QLatin1String(name));
@@ -242,6 +245,10 @@ void TForm1::CreateStatusPanels() {
 
 void TForm1::Exit1Click() {
     close();
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+    return TabByPlace::step(this, next) || QMainWindow::focusNextPrevChild(next);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

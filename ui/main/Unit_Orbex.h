@@ -381,6 +381,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab goes through the window's controls in the order on screen.
+    bool focusNextPrevChild(bool next) override;
 };
 
 extern TForm1* Form1;

@@ -171,9 +171,9 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
         value->setGeometry(caption->geometry().right() + ValueGap, captionTop,
                            valueWidth + ValueMargin, captionHeight);
         this->*row.label = value;
-        AccessibleControls::describeBar(bar, caption->text(), value);
-        BarValueDialog::offerOn(bar, caption->text(),
-                                [this, &row](int v) { return valueText(*this, row, v); });
+        const BarText text = [this, &row](int v) { return valueText(*this, row, v); };
+        AccessibleControls::describeBar(bar, caption->text(), value, text);
+        BarValueDialog::offerOn(bar, caption->text(), text);
 
         bar->OnScroll = [this, scroll = row.scroll](QObject* sender, TScrollCode code, int& pos) {
             ErrorReport::guarded([&] { (this->*scroll)(sender, code, pos); });

@@ -7,7 +7,7 @@
 #include "Contrast.h"
 #include "DriverEvents.h"
 #include "Errors.h"
-#include "TabPastCover.h"
+#include "TabByPlace.h"
 #include "Unit_Orbex.h"
 
 #include "Orbex_d.h"
@@ -132,10 +132,11 @@ void TForm1::buildStandByPanel() {
     palette.setColor(QPalette::WindowText, standByRed(palette));
     Panel_StandBy->setPalette(palette);
     Panel_StandBy->hide();
-    TabPastCover::install(Panel_StandBy);
+    TabByPlace::markCover(Panel_StandBy);
 
     Image1 = new QLabel(Panel_StandBy);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(tr("Stand By"));
     Image1->setPixmap(paintStandByPicture());
     Image1->setGeometry(12, (PanelHeight - 32) / 2, 32, 32);
 

@@ -86,9 +86,10 @@ void TForm1::buildImagePages() {
         place(new TScrollBar(Qt::Horizontal, TabSheet_mode), "ScrollBar14", QRect(88, 32, 161, 25));
     ScrollBar14->setMax(7);
     ScrollBar14->setLargeChange(1);
-    AccessibleControls::describeBar(ScrollBar14, flickerCaption->text(), Label_lvlantiflick);
-    BarValueDialog::offerOn(ScrollBar14, flickerCaption->text(),
-                            [](int v) { return QString::number(v); });
+    const BarText flickerText = [](int v) { return QString::number(v); };
+    AccessibleControls::describeBar(ScrollBar14, flickerCaption->text(), Label_lvlantiflick,
+                                    flickerText);
+    BarValueDialog::offerOn(ScrollBar14, flickerCaption->text(), flickerText);
     GroupBox6 =
         addGroupBox(TabSheet_mode, "GroupBox6", tr("Horizontal Smooth"), QRect(88, 72, 161, 49));
     LMDRadioButton_Horizontalsmooth_on = addRadioButton(

@@ -241,7 +241,12 @@ void TForm1::UpdateToolHints() {
     // Buttons tied to an action (freeze) keep the action's hint.
     for (const auto& [button, item] : ToolButtonItems) {
         button->setToolTip(item->text().remove(QLatin1Char('&')));
-        button->setAccessibleName(button->toolTip()); // the picture has no text
+        // The picture has no text: the name is the hint, but a name that
+        // changes is read out each time, so the About button, whose hint
+        // follows the alternating model titles, keeps one plain name.
+        const QString name = item == AboutQM40 ? tr("About") : button->toolTip();
+        if (button->accessibleName() != name)
+            button->setAccessibleName(name);
     }
 }
 

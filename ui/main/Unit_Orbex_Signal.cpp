@@ -77,9 +77,12 @@ void TForm1::buildSignalPages() {
         place(new TSmallCombo(TabSheet_Output), "SmallCombo_GLKREQ", QRect(96, 72, 161, 21));
     SmallCombo_GLKREQ->setPopUpMenu(PopupMenu_GLKREQ);
     // Screen readers name a control after the caption beside it.
-    standardCaption->setBuddy(ComboBox_OFMT); // on Linux a label relation, not the name
+    // The captions are buddies (a label relation) and the names: a drop-down
+    // is otherwise named after its current item, its value.
+    standardCaption->setBuddy(ComboBox_OFMT);
+    ComboBox_OFMT->setAccessibleName(standardCaption->text());
     Label_GLKREQ->setBuddy(SmallCombo_GLKREQ);
-    SmallCombo_GLKREQ->textBox()->setAccessibleName(Label_GLKREQ->text());
+    SmallCombo_GLKREQ->setAccessibleName(Label_GLKREQ->text());
 
     RadioGroup_signal_sortie =
         addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", tr("RGB/YUV Output"),

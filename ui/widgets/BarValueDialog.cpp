@@ -14,18 +14,6 @@
 
 namespace {
 
-// The number in a value text ("-0.4us", "179°", "100%", "-64"), "." or "," as
-// its decimal mark.
-std::optional<double> numberIn(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(?:[.,]\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = match.captured().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 // Opens the dialog for a bar on Enter.
 class EnterOpens : public QObject {
 public:
@@ -77,6 +65,16 @@ BarValueDialog::BarValueDialog(const QString& caption, int minimum, int maximum,
     layout->addRow(tr("Step"), steps);
     layout->addRow(m_problem);
     layout->addRow(buttons);
+}
+
+std::optional<double> BarValueDialog::numberIn(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(?:[.,]\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = match.captured().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<int> BarValueDialog::positionOf(const QString& typed, int minimum, int maximum,

@@ -27,6 +27,9 @@ public:
     std::optional<int> position() const { return m_position; }
     void accept() override;
 
+    // The number in a value text ("-0.4us", "179°", "100%", "-64"), "." or
+    // "," as its decimal mark.
+    static std::optional<double> numberIn(const QString& text);
     // The position whose text's number lies nearest to `typed`; none when
     // `typed` holds no number or lies outside the range's texts.
     static std::optional<int> positionOf(const QString& typed, int minimum, int maximum,

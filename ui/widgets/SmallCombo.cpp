@@ -110,7 +110,10 @@ TSmallCombo::TSmallCombo(QWidget* parent)
     m_button->setMouseTracking(true);
     m_button->installEventFilter(this);
     m_button->raise();
-    setFocusProxy(m_edit);
+    // The control itself holds the focus, so a screen reader finds the combo
+    // box there, not its text box; the text box shows the focus as its own.
+    setFocusPolicy(Qt::StrongFocus);
+    m_edit->setFocusProxy(this);
     m_enabledFontColor = m_edit->palette().color(QPalette::Text);
     resize(145, 21);
 }
@@ -321,6 +324,23 @@ void TSmallCombo::pick(QObject* sender) {
     raise(OnClick, this);
 }
 
+void TSmallCombo::keyPressEvent(QKeyEvent* event) {
+    if (!keyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+void TSmallCombo::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_edit->update();
+    raise(OnEnter, this);
+}
+
+void TSmallCombo::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_edit->update();
+    raise(OnExit, this);
+}
+
 bool TSmallCombo::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -334,14 +354,6 @@ bool TSmallCombo::eventFilter(QObject* watched, QEvent* event) {
             const TSmallComboMouseMove handler = OnMouseMoveChange;
             handler(this, move->modifiers(), at.x(), at.y());
         }
-        break;
-    case QEvent::FocusIn:
-        if (watched == m_edit)
-            raise(OnEnter, this);
-        break;
-    case QEvent::FocusOut:
-        if (watched == m_edit)
-            raise(OnExit, this);
         break;
     default:
         break;

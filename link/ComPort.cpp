@@ -4,10 +4,12 @@
 #include "CommThread.h"
 #include "Errors.h"
 #include "IntegerText.h"
+#include "NetworkDeviceLine.h"
 #include "NetworkLine.h"
 #include "PortDiagnosis.h"
 #include "PortMap.h"
 #include "PortResolver.h"
+#include "SerialDeviceLine.h"
 
 #include <QPointer>
 
@@ -77,8 +79,12 @@ void TComPort::OpenPath(const QString& path) {
         if (const QString problem = NetworkLine::nameProblem(path); !problem.isEmpty())
             throw openFailure(m_port, problem);
     }
-    auto worker = network ? std::make_unique<TCommThread>(*net::parseEndpoint(path.toStdString()))
-                          : std::make_unique<TCommThread>(path);
+    std::unique_ptr<DeviceLine> line;
+    if (network)
+        line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()));
+    else
+        line = std::make_unique<SerialDeviceLine>(path.toStdString());
+    auto worker = std::make_unique<TCommThread>(std::move(line));
     m_openErrorCode = worker->isOpen() ? 0 : worker->openErrorCode();
     if (!worker->isOpen())
         throw openFailure(m_port, worker->openError());

@@ -85,29 +85,17 @@ quint32 modemStatusBits(const serial::ModemLines& lines) {
            (lines.ring ? ModemStatus::Ring : 0) | (lines.carrier ? ModemStatus::Rlsd : 0);
 }
 
-TCommThread::TCommThread(const QString& path)
-    : m_line(serial::SerialLine::openExclusive(path.toStdString(), m_openError)),
-      m_shared(std::make_shared<Shared>()) {
-    if (!m_line.isOpen())
+TCommThread::TCommThread(std::unique_ptr<DeviceLine> line)
+    : m_openError(line->openError()), m_line(m_openError == 0 ? std::move(line) : nullptr),
+      m_ready(m_line && m_line->readyAtOpen()), m_shared(std::make_shared<Shared>()) {
+    if (!m_line)
         return;
     if (!m_wake.isValid()) {
         m_openError = errno;
-        m_line = serial::SerialLine();
+        m_line.reset();
         return;
     }
-    m_line.dropDtrRts();
-    m_line.flushBoth();
-    m_lastCounters = m_line.counters();
-}
-
-TCommThread::TCommThread(const net::Endpoint& endpoint)
-    : m_stream(std::make_unique<net::NetworkStream>(endpoint)),
-      m_shared(std::make_shared<Shared>()) {
-    m_ready = false;
-    if (!m_wake.isValid()) {
-        m_openError = errno;
-        m_stream.reset();
-    }
+    m_lastCounters = m_line->counters();
 }
 
 TCommThread::~TCommThread() {
@@ -120,34 +108,22 @@ QString TCommThread::openError() const {
 }
 
 net::Problem TCommThread::lineProblem() const {
-    if (!m_stream)
-        return {};
-    return m_established ? m_stream->endProblem() : m_stream->problem();
-}
-
-std::size_t TCommThread::lineWaiting() const {
-    return m_stream ? m_stream->bytesWaiting() : m_line.bytesWaiting();
+    return m_line ? m_line->problem() : net::Problem{};
 }
 
 QString TCommThread::SetLineParams(quint32 baud, quint8 dataBits, TParity parity,
                                    TStopBit stopBits) {
-    if (m_stream) {
-        // Asked of the server while connecting; a raw TCP server keeps its own.
-        m_stream->setSettings(net::ComPortSettings::fromOrdinals(
-            baud, dataBits, std::uint8_t(parity), std::uint8_t(stopBits)));
-        return {};
-    }
     // The serial layer keeps the port component's order.
     const serial::LineSettings settings{baud, dataBits, serial::Parity(parity),
                                         serial::StopBits(stopBits)};
-    return QString::fromStdString(m_line.configure(settings));
+    return QString::fromStdString(m_line->configure(settings));
 }
 
 void TCommThread::Start(QObject* guiContext) {
     m_context = guiContext;
     m_shared->owner = this;
     m_portThread = std::thread([this] { watchPort(); });
-    if (m_line.modemLines()) {
+    if (m_line->modemLines()) {
         serial::prepareInterrupts();
         m_modemThread = std::thread([this] { watchModem(); });
     }
@@ -186,7 +162,7 @@ void TCommThread::runPending() {
         ErrorReport::guarded([&] { service(call->eventMask, call->modemStatus); });
     }
     // Bytes that came after the worker's last look at the line.
-    if (shared->owner == this && lineWaiting() > 0)
+    if (shared->owner == this && m_line->bytesWaiting() > 0)
         ErrorReport::guarded([&] { service(CommEvent::RxChar, 0); });
     if (shared->owner == this)
         shared->owner = nullptr;
@@ -222,28 +198,31 @@ bool TCommThread::handOff(quint32 eventMask, quint32 modemStatus) {
     return !m_shared->stop;
 }
 
-bool TCommThread::connectStream() {
-    if (!m_stream->establish(m_wake.fd(), ConnectLimit)) {
-        if (m_stream->problem().failure == net::Failure::Stopped)
-            return false;
+bool TCommThread::startLine() {
+    switch (m_line->start(m_wake.fd(), ConnectLimit)) {
+    case DeviceLine::Start::Open:
+        return true;
+    case DeviceLine::Start::Connected:
+        m_ready = true;
+        return handOff(CommEvent::LineReady | (m_line->hasInput() ? CommEvent::RxChar : 0), 0);
+    case DeviceLine::Start::Failed:
         m_watchPort = false;
         return handOff(CommEvent::HangUp, 0);
+    case DeviceLine::Start::Stopped:
+        break;
     }
-    m_established = true;
-    m_ready = true;
-    return handOff(CommEvent::LineReady | (m_stream->hasInput() ? CommEvent::RxChar : 0), 0);
+    return false;
 }
 
 void TCommThread::watchPort() {
-    if (m_stream && !connectStream())
+    if (!startLine())
         return;
-    // A peer's close shows as POLLRDHUP on a socket.
-    const short hangUp = m_stream ? POLLRDHUP : 0;
+    const short hangUp = m_line->hangUpEvents();
     for (;;) {
         pollfd fds[2] = {{m_wake.fd(), POLLIN, 0}, {-1, 0, 0}};
         // A vanished line reports POLLHUP on every poll: stop watching it.
         if (m_watchPort)
-            fds[1] = {lineFd(), short(POLLIN | hangUp | (m_wantWrite ? POLLOUT : 0)), 0};
+            fds[1] = {m_line->fd(), short(POLLIN | hangUp | (m_wantWrite ? POLLOUT : 0)), 0};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -269,13 +248,13 @@ void TCommThread::watchPort() {
 }
 
 void TCommThread::watchModem() {
-    serial::ModemLines before = m_line.modemLines().value_or(serial::ModemLines{});
-    auto countsBefore = m_line.counters();
+    serial::ModemLines before = m_line->modemLines().value_or(serial::ModemLines{});
+    auto countsBefore = m_line->counters();
     while (!stopRequested()) {
-        const auto now = m_line.modemLines();
+        const auto now = m_line->modemLines();
         if (!now)
             break; // the line is gone; the port watcher reports that
-        const auto countsNow = m_line.counters();
+        const auto countsNow = m_line->counters();
         const quint32 mask = modemEvents(before, countsBefore, *now, countsNow);
         before = *now;
         countsBefore = countsNow;
@@ -284,7 +263,7 @@ void TCommThread::watchModem() {
                 break;
             continue;
         }
-        const int error = m_line.waitModemChange();
+        const int error = m_line->waitModemChange();
         if (error != 0 && error != EINTR)
             break;
     }
@@ -300,14 +279,14 @@ void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
     if (eventMask & (CommEvent::TxReady | CommEvent::LineReady))
         flushWrites();
     // Line errors since the last event; the counts are the kernel's.
-    const auto counters = m_line.counters();
+    const auto counters = m_line->counters();
     if (counters && m_lastCounters && counters->errorsSince(*m_lastCounters))
         eventMask |= CommEvent::Err;
     if (counters)
         m_lastCounters = counters;
 
     if (eventMask & CommEvent::RxChar) {
-        const auto count = qint64(lineWaiting());
+        const auto count = qint64(m_line->bytesWaiting());
         // A copy: the handler may close the port and so destroy this worker.
         if (const auto handler = OnDataAvailable)
             handler(count);
@@ -321,12 +300,11 @@ void TCommThread::service(quint32 eventMask, quint32 modemStatus) {
 
 qint64 TCommThread::ReadBytes(char* buffer, qint64 count) {
     for (;;) {
-        const ssize_t n =
-            m_stream ? m_stream->read(buffer, size_t(count)) : m_line.read(buffer, size_t(count));
+        const ssize_t n = m_line->read(buffer, size_t(count));
         if (n < 0 && errno == EINTR)
             continue;
-        if (m_stream && m_stream->outputPending())
-            flushWrites(); // the Telnet layer answered the server
+        if (m_line->outputPending())
+            flushWrites(); // the line's protocol answered the other side
         return n;
     }
 }
@@ -339,14 +317,14 @@ void TCommThread::WriteBytes(const QByteArray& data) {
 void TCommThread::flushWrites() {
     if (!m_ready)
         return;
-    if (m_stream && !m_stream->flushOutput()) {
+    if (!m_line->flushOutput()) {
         m_reportHangUp = true;
         m_wake.raise();
     }
     while (m_outSent < m_outQueue.size()) {
         const char* data = m_outQueue.constData() + m_outSent;
         const auto count = size_t(m_outQueue.size() - m_outSent);
-        const ssize_t n = m_stream ? m_stream->write(data, count) : m_line.write(data, count);
+        const ssize_t n = m_line->write(data, count);
         if (n > 0) {
             m_outSent += n;
         } else if (n < 0 && errno == EINTR) {
@@ -364,7 +342,7 @@ void TCommThread::flushWrites() {
         m_outQueue.clear();
         m_outSent = 0;
     }
-    const bool pending = !m_outQueue.isEmpty() || (m_stream && m_stream->outputPending());
+    const bool pending = !m_outQueue.isEmpty() || m_line->outputPending();
     if (m_wantWrite.exchange(pending) != pending && pending)
         m_wake.raise();
 }

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "ComPort.h"
-#include "NetworkStream.h"
-#include "SerialLine.h"
+#include "DeviceLine.h"
 #include "WakeSignal.h"
 
 #include <QByteArray>
@@ -55,24 +54,22 @@ quint32 modemStatusBits(const serial::ModemLines& lines);
 // TIOCMIWAIT and hands over the same way. Reads, writes and callbacks happen
 // on the GUI thread only.
 //
-// A network line is a socket the same thread polls: the thread first
-// connects it (see net::NetworkStream) and then hands over LineReady, or
-// HangUp with lineProblem() telling why; bytes written before are dropped.
+// A line that must first be brought up (a network line, see DeviceLine) is
+// brought up by the same thread, which then hands over LineReady, or HangUp
+// with lineProblem() telling why; bytes written before are dropped.
 class TCommThread {
 public:
     // Resolving, connecting and the COM port negotiation of a network line together.
     static constexpr std::chrono::seconds ConnectLimit{5};
 
-    // Opens the port; see isOpen()/openError().
-    explicit TCommThread(const QString& path);
-    // A network line, connected by the worker once started.
-    explicit TCommThread(const net::Endpoint& endpoint);
+    // Takes the line the port opened; see isOpen()/openError().
+    explicit TCommThread(std::unique_ptr<DeviceLine> line);
     // Stops the threads, then closes the port.
     ~TCommThread();
     TCommThread(const TCommThread&) = delete;
     TCommThread& operator=(const TCommThread&) = delete;
 
-    bool isOpen() const { return m_line.isOpen() || m_stream; }
+    bool isOpen() const { return m_line != nullptr; }
     // Why a network line could not be connected or went away; read after HangUp.
     net::Problem lineProblem() const;
     QString openError() const;
@@ -107,16 +104,12 @@ private:
     void service(quint32 eventMask, quint32 modemStatus);
     void runPending();
     void flushWrites();
-    // The line under the port: a serial line or a network stream.
-    int lineFd() const { return m_stream ? m_stream->fd() : m_line.fd(); }
-    std::size_t lineWaiting() const;
-    bool connectStream();
+    // Brings the line up; false once a stop was requested.
+    bool startLine();
 
-    int m_openError = 0; // before m_line: the open sets it
-    serial::SerialLine m_line;
-    std::unique_ptr<net::NetworkStream> m_stream;
-    std::atomic<bool> m_ready{true};        // bytes may go out (a network line: once connected)
-    std::atomic<bool> m_established{false}; // the network line was connected
+    int m_openError = 0;
+    std::unique_ptr<DeviceLine> m_line;
+    std::atomic<bool> m_ready{true}; // bytes may go out (a network line: once connected)
     serial::WakeSignal m_wake;
     std::shared_ptr<Shared> m_shared;
     QObject* m_context = nullptr;

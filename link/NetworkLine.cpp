@@ -89,6 +89,10 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
         return {tr("%1 closed the connection").arg(at),
                 tr("The server was stopped or restarted; the program connects again by itself.")};
     }
+    case net::Failure::Misbehaved:
+        return {tr("The server at %1 misbehaved: it sent %2").arg(at, detail),
+                tr("The program ended the connection and connects again by itself; check the "
+                   "server's software and its settings.")};
     case net::Failure::StoppedAnswering:
         return {tr("%1 stopped answering").arg(at),
                 tr("The network or the server is down; the program connects again by itself "

@@ -102,6 +102,20 @@ bool NetworkStream::await(int fd, short events, int wakeFd, Clock::time_point de
     return false;
 }
 
+std::string NetworkStream::brokenBound() const {
+    if (!m_telnet)
+        return {};
+    if (!m_telnet->misbehaviour().empty())
+        return m_telnet->misbehaviour();
+    if (m_raw.size() > OutputLimit)
+        return "Telnet requests without reading the answers (more than " +
+               std::to_string(OutputLimit) + " bytes)";
+    if (m_telnet->comPort() != Telnet::ComPort::Ready && m_inbox.size() > NegotiationDataLimit)
+        return "more than " + std::to_string(NegotiationDataLimit) +
+               " data bytes before answering the COM port control";
+    return {};
+}
+
 bool NetworkStream::establish(int wakeFd, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     if (!resolve(wakeFd, deadline) || !connectAny(wakeFd, deadline))
@@ -157,8 +171,11 @@ bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
 }
 
 bool NetworkStream::connectAny(int wakeFd, Clock::time_point deadline) {
+    std::size_t left = 0;
+    for (const addrinfo* a = m_lookup->result; a; a = a->ai_next)
+        ++left;
     int lastError = ECONNREFUSED;
-    for (const addrinfo* a = m_lookup->result; a; a = a->ai_next) {
+    for (const addrinfo* a = m_lookup->result; a; a = a->ai_next, --left) {
         m_fd =
             ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (m_fd < 0) {
@@ -167,11 +184,23 @@ bool NetworkStream::connectAny(int wakeFd, Clock::time_point deadline) {
         }
         int error = ::connect(m_fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
         if (error == EINPROGRESS) {
-            if (!await(m_fd, POLLOUT, wakeFd, deadline, nullptr, Failure::TimedOut))
+            // Each address its share of the time left, so that one that
+            // swallows packets (often the IPv6 one) leaves time for the next.
+            const auto share = Clock::now() + (deadline - Clock::now()) / left;
+            switch (waitFor(m_fd, POLLOUT, wakeFd, share, nullptr)) {
+            case Wait::Ready: {
+                socklen_t size = sizeof error;
+                if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                    error = errno;
+                break;
+            }
+            case Wait::TimedOut:
+                error = ETIMEDOUT;
+                break;
+            case Wait::Stopped:
+                fail(Failure::Stopped);
                 return false;
-            socklen_t size = sizeof error;
-            if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = errno;
+            }
         }
         if (error == 0)
             return true;
@@ -206,6 +235,10 @@ bool NetworkStream::negotiate(int wakeFd, Clock::time_point deadline) {
         m_telnet->output().clear();
         if (!flushOutput()) {
             fail(Failure::Closed, m_earlyText);
+            return false;
+        }
+        if (std::string broken = brokenBound(); !broken.empty()) {
+            fail(Failure::Misbehaved, std::move(broken));
             return false;
         }
         switch (m_telnet->comPort()) {
@@ -259,6 +292,13 @@ ssize_t NetworkStream::read(char* buffer, std::size_t count) {
             m_raw += m_telnet->output(); // answers to the server's negotiations
             m_telnet->output().clear();
             flushOutput(); // a broken connection shows on the next poll
+            if (std::string broken = brokenBound(); !broken.empty()) {
+                // The worker polls this socket: shut it down, not close it,
+                // and it reports the end as for a server that closed.
+                m_problem = {Failure::Misbehaved, std::move(broken)};
+                m_raw.clear();
+                ::shutdown(m_fd, SHUT_RDWR);
+            }
         } else {
             m_inbox.assign(raw.data(), std::size_t(n));
         }
@@ -277,6 +317,7 @@ ssize_t NetworkStream::write(const char* data, std::size_t count) {
         errno = EAGAIN;
         return -1;
     }
+    count = std::min(count, WriteChunk);
     if (m_telnet) {
         m_telnet->send(data, count);
         m_raw += m_telnet->output();
@@ -314,6 +355,8 @@ void NetworkStream::noteEarlyText(const char* data, std::size_t count) {
 }
 
 Problem NetworkStream::endProblem() const {
+    if (m_problem.failure == Failure::Misbehaved)
+        return m_problem;
     int error = 0;
     socklen_t size = sizeof error;
     if (m_fd >= 0 && ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0)

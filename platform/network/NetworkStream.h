@@ -26,6 +26,7 @@ enum class Failure {
     SettingsRefused,  // detail: which setting the server answered differently
     Closed,           // the server closed the connection; detail: its text, if it sent one
     StoppedAnswering, // the connection timed out while open (keep-alive, unacknowledged data)
+    Misbehaved,       // the server broke one of the bounds below; detail: which
 };
 
 struct Problem {
@@ -43,6 +44,14 @@ struct Problem {
 // IAC doubled on the way out.
 class NetworkStream {
 public:
+    // Bounds against a server that misbehaves; passing one ends the connection.
+    // Data bytes kept while the COM port option is negotiated.
+    static constexpr std::size_t NegotiationDataLimit = 64 * 1024;
+    // Bytes waiting to go to a server that reads nothing (Telnet answers).
+    static constexpr std::size_t OutputLimit = 64 * 1024;
+    // Data bytes write() takes at a time, so that data alone stays far below OutputLimit.
+    static constexpr std::size_t WriteChunk = 4096;
+
     explicit NetworkStream(Endpoint endpoint);
     ~NetworkStream();
     NetworkStream(const NetworkStream&) = delete;
@@ -62,7 +71,7 @@ public:
     // As read(2); 0 at the end of the stream. May give fewer bytes than the
     // socket held: Telnet commands are taken out.
     ssize_t read(char* buffer, std::size_t count);
-    // Takes all bytes or none (-1, EAGAIN) while older ones still wait to go out.
+    // Takes up to WriteChunk bytes, or none (-1, EAGAIN) while older ones still wait to go out.
     ssize_t write(const char* data, std::size_t count);
     bool outputPending() const { return !m_raw.empty(); }
     // Writes what waits; false (errno set) when the connection is broken.
@@ -82,6 +91,8 @@ private:
                short* revents, Failure onTimeout);
     void tune() const;
     void fail(Failure failure, std::string detail = {});
+    // Which bound the server passed, checked after its bytes were taken in; empty when none.
+    std::string brokenBound() const;
     // The first bytes the server sent, kept as its message should it close at once.
     void noteEarlyText(const char* data, std::size_t count);
 

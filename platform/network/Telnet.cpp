@@ -80,7 +80,7 @@ void Telnet::send(const char* bytes, std::size_t count) {
 }
 
 void Telnet::receive(const char* bytes, std::size_t count, std::string& data) {
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && m_misbehaviour.empty(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         switch (m_state) {
         case State::Data:
@@ -108,6 +108,7 @@ void Telnet::receive(const char* bytes, std::size_t count, std::string& data) {
                 m_state = State::Dont;
             } else if (byte == Sb) {
                 m_sb.clear();
+                m_sbLength = 0;
                 m_state = State::Sb;
             } // NOP, GA, AYT and the like carry nothing for a serial line
             break;
@@ -128,7 +129,10 @@ void Telnet::receive(const char* bytes, std::size_t count, std::string& data) {
             m_state = State::Data;
             break;
         case State::Sb:
-            if (byte == Iac)
+            if (++m_sbLength > SubnegotiationLimit)
+                m_misbehaviour = "a subnegotiation longer than " +
+                                 std::to_string(SubnegotiationLimit) + " bytes";
+            else if (byte == Iac)
                 m_state = State::SbIac;
             else if (m_sb.size() < 64) // far more than any answer the program reads
                 m_sb += char(byte);

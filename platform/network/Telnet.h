@@ -47,11 +47,16 @@ public:
     std::string& output() { return m_output; }
 
     ComPort comPort() const { return m_comPort; }
+    // Set when the server broke a bound (a subnegotiation longer than
+    // SubnegotiationLimit); receive() then takes nothing more.
+    const std::string& misbehaviour() const { return m_misbehaviour; }
     // Which setting the server answered differently, for example "data size 7 for 8".
     const std::string& settingsProblem() const { return m_settingsProblem; }
 
     static constexpr unsigned char Iac = 255;
     static constexpr unsigned char ComPortOption = 44;
+    // Bytes between IAC SB and IAC SE; the longest answer the program reads is 6.
+    static constexpr std::size_t SubnegotiationLimit = 1024;
 
 private:
     enum class Q : std::uint8_t { No, Yes, WantNo, WantYes };
@@ -78,6 +83,8 @@ private:
     std::array<OptionState, 256> m_options{};
     State m_state = State::Data;
     std::string m_sb;
+    std::size_t m_sbLength = 0; // all of it, of which m_sb keeps the start
+    std::string m_misbehaviour;
     std::string m_output;
     bool m_afterCr = false;
     ComPort m_comPort = ComPort::Asking;

@@ -2,7 +2,8 @@
 // The Telnet/RFC 2217 client layer under a network port: whatever the server
 // sends, no command byte reaches the data, the data comes through as sent,
 // how the bytes are cut into reads changes nothing, and every answer is a
-// well-formed command.
+// well-formed command. Fed as a server would, a subnegotiation longer than
+// the bound ends the stream as misbehaving, and nothing comes out after it.
 #include "FuzzSupport.h"
 #include "Telnet.h"
 
@@ -22,6 +23,7 @@ constexpr unsigned char Will = 251;
 struct Result {
     std::string data;
     std::string output;
+    std::string misbehaviour;
 };
 
 // Feeds `bytes` in pieces whose lengths `cuts` gives in turn (0: the rest).
@@ -34,10 +36,20 @@ Result feed(const std::string& bytes, const std::vector<std::size_t>& cuts) {
         std::size_t length = i < cuts.size() ? cuts[i] : 0;
         if (length == 0 || length > bytes.size() - at)
             length = bytes.size() - at;
+        const std::size_t dataBefore = result.data.size();
+        const std::size_t outputBefore = telnet.output().size();
+        const bool misbehaved = !telnet.misbehaviour().empty();
         telnet.receive(bytes.data() + at, length, result.data);
         at += length;
+        require(!misbehaved ||
+                    (result.data.size() == dataBefore && telnet.output().size() == outputBefore),
+                "nothing is taken from a server once it misbehaved");
     }
     result.output = telnet.output();
+    result.misbehaviour = telnet.misbehaviour();
+    require(result.misbehaviour.empty() ||
+                bytes.find(std::string{char(Iac), char(Sb)}) != std::string::npos,
+            "only a subnegotiation can pass the bound");
     return result;
 }
 
@@ -78,6 +90,7 @@ void rawBytes(const std::string& bytes, const std::vector<std::size_t>& cuts) {
     const Result cut = feed(bytes, cuts);
     require(whole.data == cut.data, "the data does not depend on how the reads are cut");
     require(whole.output == cut.output, "the answers do not depend on how the reads are cut");
+    require(whole.misbehaviour == cut.misbehaviour, "the bound does not depend on the cuts");
     require(whole.data.size() <= bytes.size(), "the data is never more than what came");
     require(wellFormedCommands(whole.output.substr(0)), "the client sends well-formed commands");
     require(whole.output.size() <= 256 + 4 * bytes.size(), "negotiation never loops");
@@ -132,6 +145,7 @@ void stream(FuzzedDataProvider& input) {
         }
     }
     const Result result = feed(bytes, {1, 2, 3, 5, 7});
+    require(result.misbehaviour.empty(), "a server within the bounds is not called misbehaving");
     require(result.data == sent, "the data comes through as sent, without any command byte");
     require(wellFormedCommands(result.output), "the client sends well-formed commands");
 }

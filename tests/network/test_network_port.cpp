@@ -116,6 +116,7 @@ TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {
 TEST(NetworkPort, FailedConnectionsSayWhy) {
     Listener silent;
     Listener refusing;
+    Listener babbling;
     struct Case {
         QString name;
         std::function<void()> server;
@@ -135,6 +136,13 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
              refusing.closeClient();
          },
          "closed the connection: \"Port already in use\"", "Another user"},
+        {babbling.name("rfc2217"),
+         [&] {
+             babbling.accept();
+             babbling.send(QByteArray(70000, 'x'));
+         },
+         "misbehaved: it sent more than 65536 data bytes before answering",
+         "connects again by itself"},
     };
     for (Case& test : cases) {
         TComPort port;

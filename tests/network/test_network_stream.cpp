@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The network stream against scripted local servers, in-process: writes that
+// take what fits, a server that reads nothing, receives that hold only Telnet
+// commands, and the bounds that end a misbehaving server's connection.
+#include "NetworkStream.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using net::NetworkStream;
+
+constexpr char Iac = char(255), Do = char(253), Wont = char(252), Sb = char(250), Se = char(240),
+               ComPort = char(44);
+
+std::string sb(std::initializer_list<int> payload) {
+    std::string s{Iac, Sb, ComPort};
+    for (const int v : payload)
+        s += char(v);
+    return s + std::string{Iac, Se};
+}
+
+// DO COM-PORT and the answers to 9600 8N1 without flow control.
+const std::string AgreeAt9600 = std::string{Iac, Do, ComPort} + sb({101, 0, 0, 0x25, 0x80}) +
+                                sb({102, 8}) + sb({103, 1}) + sb({104, 1}) + sb({105, 1});
+
+// A listening socket on 127.0.0.1 whose accepted client reads only when asked.
+class Server {
+public:
+    Server() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        // Small buffers, so that a server that reads nothing stops the client soon.
+        const int small = 4096;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(m_listen, 1);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~Server() {
+        if (m_script.joinable())
+            m_script.join();
+        if (m_client >= 0)
+            ::close(m_client);
+        ::close(m_listen);
+    }
+    // Accepts on a thread of its own and sends `opening`, while the stream connects.
+    void acceptAndSend(std::string opening) {
+        m_script = std::thread([this, opening = std::move(opening)] {
+            m_client = ::accept(m_listen, nullptr, nullptr);
+            sendAll(opening);
+        });
+    }
+    void join() { m_script.join(); }
+    net::Endpoint endpoint(net::Scheme scheme) const {
+        return {scheme, "127.0.0.1", std::to_string(m_port)};
+    }
+    void sendAll(const std::string& bytes) const {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(m_client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return; // the client ended the connection
+            at += std::size_t(n);
+        }
+    }
+    // Sends what the socket takes now, without waiting.
+    std::size_t sendSome(const std::string& bytes) const {
+        const ssize_t n = ::send(m_client, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return n > 0 ? std::size_t(n) : 0;
+    }
+    std::string receive(std::size_t count) const {
+        std::string got;
+        char buffer[4096];
+        while (got.size() < count) {
+            pollfd p{m_client, POLLIN, 0};
+            if (::poll(&p, 1, 10000) != 1)
+                break;
+            const ssize_t n = ::recv(m_client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, std::size_t(n));
+        }
+        return got;
+    }
+
+private:
+    int m_listen = -1;
+    int m_client = -1;
+    int m_port = 0;
+    std::thread m_script;
+};
+
+struct Wake {
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Wake() { ::close(fd); }
+};
+
+constexpr std::chrono::seconds Limit{5};
+
+// Reads what waits (after a poll), as the port's worker does.
+ssize_t readReady(NetworkStream& stream, std::string& data) {
+    pollfd p{stream.fd(), POLLIN, 0};
+    if (!stream.hasInput() && ::poll(&p, 1, 10000) != 1)
+        return -1;
+    char buffer[8192];
+    const ssize_t n = stream.read(buffer, sizeof buffer);
+    if (n > 0)
+        data.append(buffer, std::size_t(n));
+    return n;
+}
+
+// A connected RFC 2217 stream whose server agreed to 9600 8N1.
+void connectAgreed(Server& server, NetworkStream& stream, const Wake& wake) {
+    server.acceptAndSend(AgreeAt9600);
+    ASSERT_TRUE(stream.establish(wake.fd, Limit)) << stream.problem().detail;
+    server.join();
+}
+
+TEST(NetworkStream, WritesTakeWhatFitsAndAServerThatReadsNothingStopsThemInOrder) {
+    Server server;
+    server.acceptAndSend({});
+    Wake wake;
+    NetworkStream stream(server.endpoint(net::Scheme::Tcp));
+    ASSERT_TRUE(stream.establish(wake.fd, Limit));
+    server.join();
+
+    std::string all;
+    for (int i = 0; all.size() < 1024 * NetworkStream::WriteChunk; ++i)
+        all += char(i * 7);
+    std::size_t taken = 0;
+    for (;;) {
+        const ssize_t n = stream.write(all.data() + taken, all.size() - taken);
+        if (n < 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            break;
+        }
+        EXPECT_LE(std::size_t(n), NetworkStream::WriteChunk);
+        taken += std::size_t(n);
+        ASSERT_LT(taken, all.size()) << "the kernel took everything: no short write seen";
+    }
+    EXPECT_TRUE(stream.outputPending());
+    // Once the server reads, the rest goes out, in order.
+    std::string got;
+    while (taken < all.size() || stream.outputPending()) {
+        got += server.receive(1);
+        ASSERT_TRUE(stream.flushOutput());
+        if (const ssize_t n = stream.write(all.data() + taken, all.size() - taken); n > 0)
+            taken += std::size_t(n);
+    }
+    got += server.receive(all.size() - got.size());
+    EXPECT_EQ(got, all);
+}
+
+TEST(NetworkStream, AReceiveOfOnlyTelnetCommandsGivesNoDataAndIsAnswered) {
+    Server server;
+    Wake wake;
+    NetworkStream stream(server.endpoint(net::Scheme::Rfc2217));
+    connectAgreed(server, stream, wake);
+    server.receive(1);                   // the client's opening requests
+    server.sendAll({Iac, Do, char(24)}); // terminal type: refused
+    std::string data;
+    EXPECT_EQ(readReady(stream, data), 0);
+    EXPECT_EQ(data, "");
+    const std::string answer = server.receive(3);
+    EXPECT_NE(answer.find(std::string{Iac, Wont, char(24)}), std::string::npos);
+    server.sendAll("?\r\n");
+    EXPECT_GT(readReady(stream, data), 0);
+    EXPECT_EQ(data, "?\r\n");
+    EXPECT_EQ(stream.endProblem().failure, net::Failure::Closed); // nothing broke a bound
+}
+
+// What a hostile server sends after the COM port option was agreed, and the bound it passes.
+TEST(NetworkStream, AServerPassingABoundLosesTheConnectionWithTheReason) {
+    const struct Case {
+        const char* what;
+        std::string flood; // repeated while the client reads and the server reads nothing
+        const char* reason;
+    } cases[] = {
+        {"DO flood", std::string{Iac, Do, char(24)}, "Telnet requests without reading"},
+        {"IAC SB without SE", std::string{Iac, Sb, ComPort} + std::string(4000, 'x'),
+         "subnegotiation longer than 1024"},
+    };
+    for (const Case& test : cases) {
+        Server server;
+        Wake wake;
+        NetworkStream stream(server.endpoint(net::Scheme::Rfc2217));
+        connectAgreed(server, stream, wake);
+        server.sendAll("ok");
+        std::string data;
+        std::string flood;
+        while (flood.size() < 64 * 1024)
+            flood += test.flood;
+        // Both sides in turn on this thread; each step is bounded by the socket buffers.
+        for (int step = 0; step < 20000 && stream.endProblem().failure != net::Failure::Misbehaved;
+             ++step) {
+            server.sendSome(flood);
+            readReady(stream, data);
+        }
+        const net::Problem problem = stream.endProblem();
+        EXPECT_EQ(problem.failure, net::Failure::Misbehaved) << test.what;
+        EXPECT_NE(problem.detail.find(test.reason), std::string::npos) << problem.detail;
+        EXPECT_EQ(data.substr(0, 2), "ok") << test.what;
+        EXPECT_EQ(data.find_first_not_of('x', 2), std::string::npos) << test.what;
+        // The worker's poll now sees the end, as for a server that closed.
+        pollfd p{stream.fd(), POLLIN | POLLRDHUP, 0};
+        EXPECT_EQ(::poll(&p, 1, 10000), 1);
+        EXPECT_TRUE(p.revents & (POLLHUP | POLLRDHUP)) << test.what;
+    }
+}
+
+TEST(NetworkStream, DataWithoutAnAnswerToTheComPortOptionEndsTheNegotiationEarly) {
+    Server server;
+    server.acceptAndSend(std::string(NetworkStream::NegotiationDataLimit + 4096, 'x'));
+    Wake wake;
+    NetworkStream stream(server.endpoint(net::Scheme::Rfc2217));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stream.establish(wake.fd, Limit));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Limit); // not the time-out
+    server.join();
+    EXPECT_EQ(stream.problem().failure, net::Failure::Misbehaved);
+    EXPECT_NE(stream.problem().detail.find("data bytes before answering the COM port control"),
+              std::string::npos)
+        << stream.problem().detail;
+}
+
+} // namespace

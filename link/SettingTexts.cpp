@@ -36,20 +36,27 @@ constexpr LevelScale ColourLevelScale{0, 255, -128, 127, 3, 0};
 
 using Choices = std::span<const char* const>;
 
-// The window's texts, untranslated, in its translation context.
-#define WINDOW_TEXT(text) QT_TRANSLATE_NOOP("TForm1", text)
-constexpr const char* OutputStandards[] = {WINDOW_TEXT("NTSC      (59,94 Hz)"),
-                                           WINDOW_TEXT("PAL         (50      Hz)"),
-                                           WINDOW_TEXT("NTSC  J  (59,94 Hz)")};
-constexpr const char* OutputRates[] = {WINDOW_TEXT("internal"), WINDOW_TEXT("genlock")};
-constexpr const char* OutputSignals[] = {WINDOW_TEXT("YUV"), WINDOW_TEXT("RGBs"),
-                                         WINDOW_TEXT("RGsB")};
-constexpr const char* ScanModes[] = {WINDOW_TEXT("Under Scan"), WINDOW_TEXT("Over   Scan"),
-                                     WINDOW_TEXT("Zoom")};
-constexpr const char* Inputs[] = {WINDOW_TEXT("Analog"), WINDOW_TEXT("DVI")};
-constexpr const char* Loads[] = {WINDOW_TEXT("Hi-Z"), WINDOW_TEXT("75 Ohms")};
-constexpr const char* NoYes[] = {WINDOW_TEXT("No"), WINDOW_TEXT("Yes")};
-constexpr const char* OffOn[] = {WINDOW_TEXT("Off"), WINDOW_TEXT("On")};
+// The window's texts, untranslated, in its translation context (written out,
+// so that the translation tools find them).
+constexpr const char* OutputStandards[] = {QT_TRANSLATE_NOOP("TForm1", "NTSC      (59,94 Hz)"),
+                                           QT_TRANSLATE_NOOP("TForm1", "PAL         (50      Hz)"),
+                                           QT_TRANSLATE_NOOP("TForm1", "NTSC  J  (59,94 Hz)")};
+constexpr const char* OutputRates[] = {QT_TRANSLATE_NOOP("TForm1", "internal"),
+                                       QT_TRANSLATE_NOOP("TForm1", "genlock")};
+constexpr const char* OutputSignals[] = {QT_TRANSLATE_NOOP("TForm1", "YUV"),
+                                         QT_TRANSLATE_NOOP("TForm1", "RGBs"),
+                                         QT_TRANSLATE_NOOP("TForm1", "RGsB")};
+constexpr const char* ScanModes[] = {QT_TRANSLATE_NOOP("TForm1", "Under Scan"),
+                                     QT_TRANSLATE_NOOP("TForm1", "Over   Scan"),
+                                     QT_TRANSLATE_NOOP("TForm1", "Zoom")};
+constexpr const char* Inputs[] = {QT_TRANSLATE_NOOP("TForm1", "Analog"),
+                                  QT_TRANSLATE_NOOP("TForm1", "DVI")};
+constexpr const char* Loads[] = {QT_TRANSLATE_NOOP("TForm1", "Hi-Z"),
+                                 QT_TRANSLATE_NOOP("TForm1", "75 Ohms")};
+constexpr const char* NoYes[] = {QT_TRANSLATE_NOOP("TForm1", "No"),
+                                 QT_TRANSLATE_NOOP("TForm1", "Yes")};
+constexpr const char* OffOn[] = {QT_TRANSLATE_NOOP("TForm1", "Off"),
+                                 QT_TRANSLATE_NOOP("TForm1", "On")};
 
 struct SettingText {
     int index;
@@ -65,41 +72,40 @@ constexpr Choices None{};
 // clang-format off
 constexpr SettingText Texts[] = {
     // Position page, the picture's and the zoom window's.
-    {Param::hPos, WINDOW_TEXT("H. Pos"), Shown::Offset, None, false},
-    {Param::vPos, WINDOW_TEXT("V. Pos"), Shown::Offset, None, false},
-    {Param::hSiz, WINDOW_TEXT("H. Size"), Shown::Offset, None, false},
-    {Param::vSiz, WINDOW_TEXT("V. Size"), Shown::Offset, None, false},
-    {Param::zhPos, WINDOW_TEXT("Zoom H. position"), Shown::Offset, None, false},
-    {Param::zvPos, WINDOW_TEXT("Zoom V. position"), Shown::Offset, None, false},
-    {Param::zhSiz, WINDOW_TEXT("Zoom H. size"), Shown::ZoomSize, None, false},
-    {Param::zvSiz, WINDOW_TEXT("Zoom V. size"), Shown::ZoomSize, None, false},
+    {Param::hPos, QT_TRANSLATE_NOOP("TForm1", "H. Pos"), Shown::Offset, None, false},
+    {Param::vPos, QT_TRANSLATE_NOOP("TForm1", "V. Pos"), Shown::Offset, None, false},
+    {Param::hSiz, QT_TRANSLATE_NOOP("TForm1", "H. Size"), Shown::Offset, None, false},
+    {Param::vSiz, QT_TRANSLATE_NOOP("TForm1", "V. Size"), Shown::Offset, None, false},
+    {Param::zhPos, QT_TRANSLATE_NOOP("TForm1", "Zoom H. position"), Shown::Offset, None, false},
+    {Param::zvPos, QT_TRANSLATE_NOOP("TForm1", "Zoom V. position"), Shown::Offset, None, false},
+    {Param::zhSiz, QT_TRANSLATE_NOOP("TForm1", "Zoom H. size"), Shown::ZoomSize, None, false},
+    {Param::zvSiz, QT_TRANSLATE_NOOP("TForm1", "Zoom V. size"), Shown::ZoomSize, None, false},
     // Colour page.
-    {Param::blackLevel, WINDOW_TEXT("Black Level"), Shown::BlackLevel, None, false},
-    {Param::levelofred, WINDOW_TEXT("Red Level"), Shown::ColourLevel, None, false},
-    {Param::levelofgreen, WINDOW_TEXT("Green Level"), Shown::ColourLevel, None, false},
-    {Param::levelofbleu, WINDOW_TEXT("Blue Level"), Shown::ColourLevel, None, false},
+    {Param::blackLevel, QT_TRANSLATE_NOOP("TForm1", "Black Level"), Shown::BlackLevel, None, false},
+    {Param::levelofred, QT_TRANSLATE_NOOP("TForm1", "Red Level"), Shown::ColourLevel, None, false},
+    {Param::levelofgreen, QT_TRANSLATE_NOOP("TForm1", "Green Level"), Shown::ColourLevel, None, false},
+    {Param::levelofbleu, QT_TRANSLATE_NOOP("TForm1", "Blue Level"), Shown::ColourLevel, None, false},
     // Image page and its anti-flicker page.
-    {Param::oasp, WINDOW_TEXT("Under/Over Scan"), Shown::Choice, ScanModes, false},
-    {Param::antiflicker, WINDOW_TEXT("Anti-Flicker Level :"), Shown::Number, None, false},
-    {Param::hsmooth, WINDOW_TEXT("Horizontal Smooth"), Shown::Choice, OffOn, false},
+    {Param::oasp, QT_TRANSLATE_NOOP("TForm1", "Under/Over Scan"), Shown::Choice, ScanModes, false},
+    {Param::antiflicker, QT_TRANSLATE_NOOP("TForm1", "Anti-Flicker Level :"), Shown::Number, None, false},
+    {Param::hsmooth, QT_TRANSLATE_NOOP("TForm1", "Horizontal Smooth"), Shown::Choice, OffOn, false},
     // Input page.
-    {Param::rgbi, WINDOW_TEXT("Computer Input"), Shown::Choice, Inputs, false},
-    {Param::loadingentry, WINDOW_TEXT("H. Sync Load"), Shown::Choice, Loads, false},
-    {Param::possentrysog, WINDOW_TEXT("SOG Input"), Shown::Choice, NoYes, false},
+    {Param::rgbi, QT_TRANSLATE_NOOP("TForm1", "Computer Input"), Shown::Choice, Inputs, false},
+    {Param::loadingentry, QT_TRANSLATE_NOOP("TForm1", "H. Sync Load"), Shown::Choice, Loads, false},
+    {Param::possentrysog, QT_TRANSLATE_NOOP("TForm1", "SOG Input"), Shown::Choice, NoYes, false},
     // Output page.
-    {Param::formatimage, WINDOW_TEXT("Output Standard"), Shown::Choice, OutputStandards, OnAir},
-    {Param::genlockwanted, WINDOW_TEXT("Output Rate"), Shown::Choice, OutputRates, OnAir},
-    {Param::outsignal, WINDOW_TEXT("RGB/YUV Output"), Shown::Choice, OutputSignals, OnAir},
-    {Param::numberexitaim, WINDOW_TEXT("Color Test Pattern"), Shown::Choice, NoYes, OnAir},
+    {Param::formatimage, QT_TRANSLATE_NOOP("TForm1", "Output Standard"), Shown::Choice, OutputStandards, OnAir},
+    {Param::genlockwanted, QT_TRANSLATE_NOOP("TForm1", "Output Rate"), Shown::Choice, OutputRates, OnAir},
+    {Param::outsignal, QT_TRANSLATE_NOOP("TForm1", "RGB/YUV Output"), Shown::Choice, OutputSignals, OnAir},
+    {Param::numberexitaim, QT_TRANSLATE_NOOP("TForm1", "Color Test Pattern"), Shown::Choice, NoYes, OnAir},
     // Genlock page.
-    {Param::alighorgenlock, WINDOW_TEXT("H. Phase"), Shown::Phase, None, false},
-    {Param::glkscp, WINDOW_TEXT("Subcarrier Phase"), Shown::SubcarrierPhase, None, false},
-    {Param::chgtgensig, WINDOW_TEXT("Genlock Sync. Load"), Shown::Choice, Loads, false},
+    {Param::alighorgenlock, QT_TRANSLATE_NOOP("TForm1", "H. Phase"), Shown::Phase, None, false},
+    {Param::glkscp, QT_TRANSLATE_NOOP("TForm1", "Subcarrier Phase"), Shown::SubcarrierPhase, None, false},
+    {Param::chgtgensig, QT_TRANSLATE_NOOP("TForm1", "Genlock Sync. Load"), Shown::Choice, Loads, false},
     // The tool bar's button and the Controls menu's item.
-    {Param::freeze, WINDOW_TEXT("Freeze"), Shown::Number, None, OnAir},
+    {Param::freeze, QT_TRANSLATE_NOOP("TForm1", "Freeze"), Shown::Number, None, OnAir},
 };
 // clang-format on
-#undef WINDOW_TEXT
 
 const SettingText* textsOf(int index) {
     for (const SettingText& t : Texts)

@@ -46,7 +46,8 @@ protected:
     QTemporaryDir dir;
 };
 
-// The shown table, row by row: caption, name, device value, file value.
+// The shown table, row by row: the change as the window shows it, the
+// property's name, the on-air mark.
 QList<QStringList> tableRows(QDialog* dialog) {
     QList<QStringList> rows;
     auto* table = dialog->findChild<QTableWidget*>("ProfileChangesTable");
@@ -90,8 +91,8 @@ TEST_F(DeviceProfiles, LoadingShowsWhatDiffersAndSendsOnlyAfterTheUserAgrees) {
         }});
         form->deviceProfiles->loadFrom(path);
         EXPECT_EQ(answers.count(), 1);
-        EXPECT_EQ(shown, QList<QStringList>({{"H. Pos", "hPos", "128", "140"},
-                                             {"Black Level", "blackLevel", "64", "70"}}));
+        EXPECT_EQ(shown, QList<QStringList>({{"H. Pos: 0 → 12", "hPos", ""},
+                                             {"Black Level: 0 → 6", "blackLevel", ""}}));
         EXPECT_EQ(heading, "These settings in unit.profile differ from those of the Orbex Gamma:");
         EXPECT_EQ(notes, "line 4: freeze skipped: never sent by a restore");
         EXPECT_EQ(sent, agree ? QByteArrayList({"140h", "70k"}) : QByteArrayList()) << agree;
@@ -130,9 +131,11 @@ TEST_F(DeviceProfiles, TheChangesTableShowsEveryRowWithoutScrolling) {
     ModalAnswers<QDialog> answers({[&](QDialog* dialog) {
         auto* table = dialog->findChild<QTableWidget*>("ProfileChangesTable");
         rows = table->rowCount();
-        for (int r = 0; r < rows; ++r)
-            if (table->item(r, 0)->text() != table->item(r, 1)->text())
-                captions << table->item(r, 0)->text();
+        for (int r = 0; r < rows; ++r) {
+            const QString caption = table->item(r, 0)->text().section(": ", 0, 0);
+            if (caption != table->item(r, 1)->text())
+                captions << caption;
+        }
         scrolls = table->verticalScrollBar()->isVisible();
         pressButton(dialog, QDialogButtonBox::Cancel);
     }});
@@ -148,6 +151,50 @@ TEST_F(DeviceProfiles, TheChangesTableShowsEveryRowWithoutScrolling) {
     for (const QString& caption : captions)
         EXPECT_TRUE(windowTexts.contains(caption)) << caption.toStdString();
     EXPECT_GE(captions.size(), restored - 1); // all but overscan, which has no control
+}
+
+// The rows speak the window's language: choice texts with their blanks
+// collapsed, the on-air mark, a value the device reported out of range.
+TEST_F(DeviceProfiles, EachRowShowsTheChangeAsTheWindowShowsIt) {
+    connectDevice();
+    reply("HP3000000002"); // a bad reply: beyond the bar's range
+    errors.clear();        // the bar could not show it
+    const QString path = writeProfile("formatimage=2\nhPos=140\nnumberexitaim=1\n");
+    QList<QStringList> shown;
+    QString onAirTip;
+    ModalAnswers<QDialog> answers({[&](QDialog* dialog) {
+        shown = tableRows(dialog);
+        if (auto* table = dialog->findChild<QTableWidget*>("ProfileChangesTable"))
+            onAirTip = table->item(0, 2)->toolTip();
+        pressButton(dialog, QDialogButtonBox::Cancel);
+    }});
+    form->deviceProfiles->loadFrom(path);
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_EQ(shown,
+              QList<QStringList>(
+                  {{"Output Standard: PAL (50 Hz) → NTSC J (59,94 Hz)", "formatimage", "on air"},
+                   {"H. Pos: out of range (3000000002) → 12", "hPos", ""},
+                   {"Color Test Pattern: No → Yes", "numberexitaim", "on air"}}));
+    EXPECT_EQ(onAirTip, "Changes what goes on air");
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+// Send works the list out again from the device's values at that moment: a
+// value the device took meanwhile is not sent, one it left is.
+TEST_F(DeviceProfiles, SendRecomputesTheChangesFromTheDevicesValuesNow) {
+    connectDevice();
+    const QString path = writeProfile("hPos=140\nvPos=128\n");
+    QList<QStringList> shown;
+    ModalAnswers<QDialog> answers({[&](QDialog* dialog) {
+        shown = tableRows(dialog);
+        reply("HP140"); // set on the front panel while the list was open
+        reply("VP100");
+        pressButton(dialog, QDialogButtonBox::Ok);
+    }});
+    form->deviceProfiles->loadFrom(path);
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_EQ(shown, QList<QStringList>({{"H. Pos: 0 → 12", "hPos", ""}}));
+    EXPECT_EQ(sent, QByteArrayList({"128v"}));
 }
 
 TEST_F(DeviceProfiles, AfterSendingTheValuesTheDeviceSetOtherwiseAreShown) {

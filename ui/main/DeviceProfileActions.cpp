@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DeviceProfileActions.h"
 
-#include "BoundBars.h"
 #include "ChoiceWriter.h"
 #include "CommandTable.h"
 #include "DeviceModels.h"
 #include "DeviceText.h"
 #include "Errors.h"
 #include "Orbex_d.h"
-#include "ParameterIndex.h"
+#include "SettingTexts.h"
 #include "TextFile.h"
 
 #include <QAction>
@@ -31,36 +30,6 @@
 #include <algorithm>
 
 namespace {
-
-// The caption a setting has in the window, in the window's translation
-// context: a bar's from the bars' table, the others' below; the property name
-// where the window shows none.
-struct Caption {
-    int index;
-    const char* text;
-};
-constexpr Caption Captions[] = {
-    {ParameterIndex::antiflicker, QT_TRANSLATE_NOOP("TForm1", "Anti-Flicker Level :")},
-    {ParameterIndex::formatimage, QT_TRANSLATE_NOOP("TForm1", "Output Standard")},
-    {ParameterIndex::numberexitaim, QT_TRANSLATE_NOOP("TForm1", "Color Test Pattern")},
-    {ParameterIndex::oasp, QT_TRANSLATE_NOOP("TForm1", "Under/Over Scan")},
-    {ParameterIndex::possentrysog, QT_TRANSLATE_NOOP("TForm1", "SOG Input")},
-    {ParameterIndex::loadingentry, QT_TRANSLATE_NOOP("TForm1", "H. Sync Load")},
-    {ParameterIndex::hsmooth, QT_TRANSLATE_NOOP("TForm1", "Horizontal Smooth")},
-    {ParameterIndex::genlockwanted, QT_TRANSLATE_NOOP("TForm1", "Output Rate")},
-    {ParameterIndex::outsignal, QT_TRANSLATE_NOOP("TForm1", "RGB/YUV Output")},
-    {ParameterIndex::rgbi, QT_TRANSLATE_NOOP("TForm1", "Computer Input")},
-    {ParameterIndex::chgtgensig, QT_TRANSLATE_NOOP("TForm1", "Genlock Sync. Load")},
-};
-
-QString caption(int index) {
-    if (const char* bar = boundBarCaption(index))
-        return QCoreApplication::translate("TForm1", bar);
-    for (const Caption& c : Captions)
-        if (c.index == index) // a label's trailing " :" is no part of the name
-            return QCoreApplication::translate("TForm1", c.text).remove(QLatin1String(" :"));
-    return CommandTable::propertyName(index);
-}
 
 QString fileFilter() {
     return DeviceProfileActions::tr("Device settings (*.profile);;All files (*)");
@@ -157,13 +126,14 @@ void DeviceProfileActions::loadFrom(const QString& path) {
         warn(tr("%1: %2\nNothing was sent.").arg(path, e.message()));
         return;
     }
-    const Profile::Plan plan = Profile::plan(settings, Profile::reportedValues(m_driver));
-    if (plan.changes.empty()) {
-        QMessageBox::information(m_window, tr("Device settings"),
-                                 tr("The device already has these settings."));
+    const auto planNow = [&] { return Profile::plan(settings, Profile::reportedValues(m_driver)); };
+    const Profile::Plan shown = planNow();
+    if (nothingToChange(shown) || !agreed(path, shown))
         return;
-    }
-    if (!agreed(path, plan))
+    // The device may have changed while the user read the list: what is sent
+    // is worked out from its values when the user agrees.
+    const Profile::Plan plan = planNow();
+    if (!deviceReady() || nothingToChange(plan))
         return;
     m_unanswered = plan.changes;
     m_differences.clear();
@@ -173,8 +143,17 @@ void DeviceProfileActions::loadFrom(const QString& path) {
         m_writer.write(c.index, c.fileValue);
 }
 
-// The changes as a table of setting, device value and file value, and the
-// lines the load skips; true when the user agrees to send them.
+bool DeviceProfileActions::nothingToChange(const Profile::Plan& plan) {
+    if (!plan.changes.empty())
+        return false;
+    QMessageBox::information(m_window, tr("Device settings"),
+                             tr("The device already has these settings."));
+    return true;
+}
+
+// The changes, each as the window shows the setting and its values with the
+// property's name beside it and a mark where it changes what goes on air,
+// and the lines the load skips; true when the user agrees to send them.
 bool DeviceProfileActions::agreed(const QString& path, const Profile::Plan& plan) {
     QDialog dialog(m_window);
     dialog.setObjectName(QStringLiteral("ProfileChanges"));
@@ -187,18 +166,21 @@ bool DeviceProfileActions::agreed(const QString& path, const Profile::Plan& plan
     heading->setObjectName(QStringLiteral("ProfileHeading"));
     heading->setToolTip(path);
     layout->addWidget(heading);
-    auto* table = new QTableWidget(int(plan.changes.size()), 4, &dialog);
+    auto* table = new QTableWidget(int(plan.changes.size()), 3, &dialog);
     table->setObjectName(QStringLiteral("ProfileChangesTable"));
-    table->setHorizontalHeaderLabels(
-        {tr("Setting"), tr("Name"), tr("Device value"), tr("File value")});
+    table->setHorizontalHeaderLabels({tr("Change"), tr("Name"), tr("On air")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     for (int row = 0; row < int(plan.changes.size()); ++row) {
         const Profile::Change& c = plan.changes[static_cast<std::size_t>(row)];
-        const QStringList cells{caption(c.index), CommandTable::propertyName(c.index),
-                                QString::number(c.deviceValue), QString::number(c.fileValue)};
-        for (int column = 0; column < 4; ++column)
+        const bool onAir = SettingTexts::onAir(c.index);
+        const QStringList cells{SettingTexts::changeLine(c.index, c.deviceValue, c.fileValue),
+                                CommandTable::propertyName(c.index),
+                                onAir ? tr("on air") : QString()};
+        for (int column = 0; column < 3; ++column)
             table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        if (onAir)
+            table->item(row, 2)->setToolTip(tr("Changes what goes on air"));
     }
     fitRows(table);
     layout->addWidget(table);
@@ -229,7 +211,7 @@ void DeviceProfileActions::reported(int index) {
     const quint32 got = m_driver.value(index);
     if (got != sent->fileValue)
         m_differences << tr("%1 (%2): the device set %3, not %4")
-                             .arg(caption(index), CommandTable::propertyName(index))
+                             .arg(SettingTexts::name(index), CommandTable::propertyName(index))
                              .arg(got)
                              .arg(sent->fileValue);
     m_unanswered.erase(sent);
@@ -243,7 +225,7 @@ void DeviceProfileActions::reported(int index) {
 void DeviceProfileActions::showOutcome() {
     for (const Profile::Change& c : m_unanswered)
         m_differences << tr("%1 (%2): the device did not report it within %3 ms")
-                             .arg(caption(c.index), CommandTable::propertyName(c.index))
+                             .arg(SettingTexts::name(c.index), CommandTable::propertyName(c.index))
                              .arg(AnswerTimeMs);
     m_unanswered.clear();
     if (m_differences.isEmpty())

@@ -16,7 +16,8 @@ class TOrbex;
 
 // "Save device settings..." and "Load device settings..." of the File menu:
 // the device's settings saved to a profile, and a profile's settings sent to
-// the device once the user has seen what changes. After a send, the values
+// the device once the user has seen what changes (worked out again from the
+// device's values when the user agrees). After a send, the values
 // the device set otherwise than the file (or did not report) are shown.
 class DeviceProfileActions : public QObject {
     Q_OBJECT
@@ -44,6 +45,8 @@ private:
     void loadClicked();
     bool deviceReady();
     void warn(const QString& text);
+    // Says so when the plan changes nothing.
+    bool nothingToChange(const Profile::Plan& plan);
     bool agreed(const QString& path, const Profile::Plan& plan);
     void reported(int index);
     void showOutcome();

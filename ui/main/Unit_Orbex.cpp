@@ -10,6 +10,8 @@
 #include "LayoutScale.h"
 #include "Orbex_d.h"
 #include "PageBuilders.h"
+#include "ParameterIndex.h"
+#include "SettingTexts.h"
 #include "TabByPlace.h"
 
 #include <QActionGroup>
@@ -130,9 +132,10 @@ void TForm1::buildShell() {
     AboutQM40 = About1->addAction(ImageList2[2], tr("&About  Veltrane ..."));
     AboutQM40->setObjectName(QStringLiteral("AboutQM40"));
 
-    Action_Freeze = new QAction(ImageList2[7], tr("Freeze"), this);
+    const QString freeze = SettingTexts::caption(ParameterIndex::freeze);
+    Action_Freeze = new QAction(ImageList2[7], freeze, this);
     Action_Freeze->setObjectName(QStringLiteral("Action_Freeze"));
-    Action_Freeze->setToolTip(tr("Freeze"));
+    Action_Freeze->setToolTip(freeze);
 
     // Toolbar: buttons tied to menu items drop the item's sub-menu down or run it.
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));

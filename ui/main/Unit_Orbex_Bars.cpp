@@ -3,13 +3,12 @@
 
 #include "AccessibleControls.h"
 #include "BarValueDialog.h"
-#include "BoundBars.h"
-#include "Conversion_V2.h"
 #include "Errors.h"
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
 #include "ScrollBar.h"
+#include "SettingTexts.h"
 
 #include <QLabel>
 
@@ -17,23 +16,13 @@ namespace {
 
 namespace Param = ParameterIndex;
 
-// How a colour level is shown: the driver range mapped onto a signed one.
-struct LevelScale {
-    qint32 minDrv, maxDrv, minCaption, maxCaption;
-    quint8 total, decimals;
-};
-constexpr LevelScale BlackLevelScale{0, 128, -64, 63, 2, 0};
-constexpr LevelScale ColourLevelScale{0, 255, -128, 127, 3, 0};
-
 using F = TForm1;
 using Scroll = void (TForm1::*)(QObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
-using Text = QString (TForm1::*)(int v) const;
 
 // A scroll bar bound to a driver property: where it lies, its steps, its
-// caption and value label, the property and how its value is shown (a text
-// helper, or a colour scale through Conversion_V2), and the form's handlers.
-// The range is the setting's (OrbexSettings.h), the change event the
-// property's.
+// value label, the property and the form's handlers. The range is the
+// setting's (OrbexSettings.h), the change event the property's, the caption
+// and the value's text the setting's (SettingTexts).
 struct BoundBarRow {
     TScrollBar* TForm1::*bar;
     const char* barName;
@@ -41,66 +30,62 @@ struct BoundBarRow {
     Qt::Orientation orientation;
     int left, top, width, height;
     int largeChange, start;
-    const char* caption; // translatable, in the TForm1 context
     QLabel* TForm1::*label;
     const char* labelName;
     int parameter;
-    Text text;
-    const LevelScale* scale;
     Scroll scroll;
     void (TForm1::*change)();
 };
 
 constexpr auto H = Qt::Horizontal;
 constexpr auto V = Qt::Vertical;
-const Text Offset = &F::convscrolltostr_128a127;
 
 // Position page: Panel1 holds the picture's position and size, Panel2 the
 // zoom window's. Colour page: black level on the left, colours on the right.
 // clang-format off
 const BoundBarRow BoundBars[] = {
     {&F::ScrollBar1, "ScrollBar1", &F::Panel1, H, 44, 152, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "H. Pos"), &F::Label_Hpos, "Label_Hpos", Param::hPos, Offset, nullptr,
+     &F::Label_Hpos, "Label_Hpos", Param::hPos,
      &F::ScrollBar1Scroll, &F::Orbex_DHPOSchange},
     {&F::ScrollBar3, "ScrollBar3", &F::Panel1, V, 44, 32, 17, 121, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "V. Pos"), &F::Label_Vpos, "Label_Vpos", Param::vPos, Offset, nullptr,
+     &F::Label_Vpos, "Label_Vpos", Param::vPos,
      &F::ScrollBar3Scroll, &F::Orbex_DVPOSchange},
     {&F::ScrollBar2, "ScrollBar2", &F::Panel1, H, 224, 152, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "H. Size"), &F::Label_Hsize, "Label_Hsize", Param::hSiz, Offset, nullptr,
+     &F::Label_Hsize, "Label_Hsize", Param::hSiz,
      &F::ScrollBar2Scroll, &F::Orbex_DHSIZchange},
     {&F::ScrollBar4, "ScrollBar4", &F::Panel1, V, 224, 32, 17, 121, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "V. Size"), &F::Label_Vsize, "Label_Vsize", Param::vSiz, Offset, nullptr,
+     &F::Label_Vsize, "Label_Vsize", Param::vSiz,
      &F::ScrollBar4Scroll, &F::Orbex_DVSIZchange},
     {&F::ScrollBar5, "ScrollBar5", &F::Panel2, H, 44, 144, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "Zoom H. position"), &F::label_Zhpos, "label_Zhpos", Param::zhPos, Offset, nullptr,
+     &F::label_Zhpos, "label_Zhpos", Param::zhPos,
      &F::ScrollBar5Scroll, &F::Orbex_DZHPOSchange},
     {&F::ScrollBar7, "ScrollBar7", &F::Panel2, V, 44, 23, 17, 121, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "Zoom V. position"), &F::Label_zvpos, "Label_zvpos", Param::zvPos, Offset, nullptr,
+     &F::Label_zvpos, "Label_zvpos", Param::zvPos,
      &F::ScrollBar7Scroll, &F::Orbex_DZVPOSchange},
     {&F::ScrollBar6, "ScrollBar6", &F::Panel2, H, 224, 144, 121, 21, 10, 0,
-     QT_TRANSLATE_NOOP("TForm1", "Zoom H. size"), &F::label_Zhsize, "label_Zhsize", Param::zhSiz, &F::convscrolltostr100a500, nullptr,
+     &F::label_Zhsize, "label_Zhsize", Param::zhSiz,
      &F::ScrollBar6Scroll, &F::Orbex_DZHSIZchange},
     {&F::ScrollBar8, "ScrollBar8", &F::Panel2, V, 224, 23, 17, 121, 10, 0,
-     QT_TRANSLATE_NOOP("TForm1", "Zoom V. size"), &F::Label_zvsize, "Label_zvsize", Param::zvSiz, &F::convscrolltostr100a500, nullptr,
+     &F::Label_zvsize, "Label_zvsize", Param::zvSiz,
      &F::ScrollBar8Scroll, &F::Orbex_DZVSIZchange},
     {&F::ScrollBarBlackLevel, "ScrollBarBlackLevel", &F::TabSheet_color, H, 8, 84, 121, 21, 10, 64,
-     QT_TRANSLATE_NOOP("TForm1", "Black Level"), &F::Label_blkl, "Label_blkl", Param::blackLevel, nullptr, &BlackLevelScale,
+     &F::Label_blkl, "Label_blkl", Param::blackLevel,
      &F::ScrollBarBlackLevelScroll, &F::Orbex_DBLKLVchange},
     {&F::ScrollBar10, "ScrollBar10", &F::TabSheet_color, H, 192, 24, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "Red Level"), &F::Label_redlvl, "Label_redlvl", Param::levelofred, nullptr, &ColourLevelScale,
+     &F::Label_redlvl, "Label_redlvl", Param::levelofred,
      &F::ScrollBar10Scroll, &F::Orbex_DRLVchange},
     {&F::ScrollBar11, "ScrollBar11", &F::TabSheet_color, H, 192, 78, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "Green Level"), &F::Label_grenlvl, "Label_grenlvl", Param::levelofgreen, nullptr, &ColourLevelScale,
+     &F::Label_grenlvl, "Label_grenlvl", Param::levelofgreen,
      &F::ScrollBar11Scroll, &F::Orbex_DGLVchange},
     {&F::ScrollBar12, "ScrollBar12", &F::TabSheet_color, H, 192, 132, 121, 21, 10, 128,
-     QT_TRANSLATE_NOOP("TForm1", "Blue Level"), &F::Label_bluelvl, "Label_bluelvl", Param::levelofbleu, nullptr, &ColourLevelScale,
+     &F::Label_bluelvl, "Label_bluelvl", Param::levelofbleu,
      &F::ScrollBar12Scroll, &F::Orbex_DBLVchange},
     // Genlock page.
     {&F::ScrollBar_genlock, "ScrollBar_genlock", &F::TabSheet_GenLock, H, 96, 88, 145, 21, 1, 63,
-     QT_TRANSLATE_NOOP("TForm1", "H. Phase"), &F::Label_gen, "Label_gen", Param::alighorgenlock, &F::convscrolltostr_16a16, nullptr,
+     &F::Label_gen, "Label_gen", Param::alighorgenlock,
      &F::ScrollBar_genlockScroll, &F::Orbex_DGLKHPHchange},
     {&F::ScrollBar_subcarries_phase, "ScrollBar_subcarries_phase", &F::TabSheet_GenLock, H, 96, 184, 145, 21, 1, 127,
-     QT_TRANSLATE_NOOP("TForm1", "Subcarrier Phase"), &F::label_sous_porteuse, "label_sous_porteuse", Param::glkscp, &F::conscrollglkscp_0_360, nullptr,
+     &F::label_sous_porteuse, "label_sous_porteuse", Param::glkscp,
      &F::ScrollBar_subcarries_phaseScroll, &F::Orbex_DGLKSCPchange},
 };
 // clang-format on
@@ -112,23 +97,9 @@ const BoundBarRow& rowOf(TScrollBar* TForm1::*bar) {
     Q_UNREACHABLE();
 }
 
-// Every property of the shared converter is written before each use.
-QString levelText(TConversion_V2* conversion, const LevelScale& scale, int value) {
-    conversion->ValInit_MinDrv = scale.minDrv;
-    conversion->ValInit_MaxDrv = scale.maxDrv;
-    conversion->ValInit_MinCaption = scale.minCaption;
-    conversion->ValInit_MaxCaption = scale.maxCaption;
-    conversion->vNumTotal = scale.total;
-    conversion->vNumAfterFloat = scale.decimals;
-    conversion->vTypeArrondi = Arr_VsPlusInf;
-    QString caption;
-    conversion->ValPosDrvToCaption(value, caption);
-    return caption;
-}
-
-// The value label's text for a device value.
+// The value label's text for a device value; the levels through the window's converter.
 QString valueText(const TForm1& form, const BoundBarRow& row, int value) {
-    return row.scale ? levelText(form.Conversion_V2, *row.scale, value) : (form.*row.text)(value);
+    return SettingTexts::valueText(row.parameter, value, *form.Conversion_V2);
 }
 
 constexpr int CaptionHeight = 16; // at least; more when the type needs it
@@ -154,7 +125,7 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
         bar->setPosition(row.start);
         this->*row.bar = bar;
 
-        auto* caption = new QLabel(tr(row.caption), page);
+        auto* caption = new QLabel(SettingTexts::caption(row.parameter), page);
         caption->adjustSize();
         const int captionHeight = qMax(CaptionHeight, caption->height());
         const int captionTop = row.orientation == Qt::Horizontal
@@ -182,13 +153,6 @@ void TForm1::createBoundBars(QWidget* TForm1::*parent) {
             (this->*change)();
         };
     }
-}
-
-const char* boundBarCaption(int parameter) {
-    for (const BoundBarRow& row : BoundBars)
-        if (row.parameter == parameter)
-            return row.caption;
-    return nullptr;
 }
 
 // The user's action sends the new position at once. The drag flag (the bar's

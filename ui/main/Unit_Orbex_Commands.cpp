@@ -11,6 +11,8 @@
 #include "Unit_Orbex.h"
 
 #include "Orbex_d.h"
+#include "ParameterIndex.h"
+#include "SettingTexts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -159,8 +161,8 @@ void TForm1::buildFreezePanel() {
     Panel_Freeze->setObjectName(QStringLiteral("Panel_Freeze"));
     SpeedButton_Freeze = new QToolButton(Panel_Freeze);
     SpeedButton_Freeze->setObjectName(QStringLiteral("SpeedButton_Freeze"));
-    SpeedButton_Freeze->setText(tr("Freeze"));
-    SpeedButton_Freeze->setToolTip(tr("Freeze"));
+    SpeedButton_Freeze->setText(SettingTexts::caption(ParameterIndex::freeze));
+    SpeedButton_Freeze->setToolTip(SpeedButton_Freeze->text());
     SpeedButton_Freeze->setIcon(paintFreezePicture());
     SpeedButton_Freeze->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SpeedButton_Freeze->setCheckable(true);

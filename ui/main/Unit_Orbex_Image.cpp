@@ -10,6 +10,7 @@
 #include "PageBuilders.h"
 #include "ParameterIndex.h"
 #include "ScrollBar.h"
+#include "SettingTexts.h"
 #include "TabSheet.h"
 
 #include <QGroupBox>
@@ -28,14 +29,16 @@ QWidget* addPage(QTabWidget* pages, QWidget* page, const char* name, const QStri
 } // namespace
 
 void TForm1::buildImagePages() {
+    namespace Texts = SettingTexts;
+    namespace P = ParameterIndex;
     PAGE_UOVER_SCAN_prev = addGroupBox(TabSheet_Image, "PAGE_UOVER_SCAN_prev",
-                                       tr("Under/Over Scan"), QRect(96, 8, 121, 97));
-    LMDRadioButton12 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton12", tr("Under Scan"),
-                                      QRect(12, 20, 100, 20));
-    LMDRadioButton13 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton13", tr("Over   Scan"),
-                                      QRect(12, 44, 100, 20));
-    LMDRadioButton14 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton14", tr("Zoom"),
-                                      QRect(12, 68, 100, 20));
+                                       Texts::caption(P::oasp), QRect(96, 8, 121, 97));
+    LMDRadioButton12 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton12",
+                                      Texts::choice(P::oasp, 0), QRect(12, 20, 100, 20));
+    LMDRadioButton13 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton13",
+                                      Texts::choice(P::oasp, 1), QRect(12, 44, 100, 20));
+    LMDRadioButton14 = addRadioButton(PAGE_UOVER_SCAN_prev, "LMDRadioButton14",
+                                      Texts::choice(P::oasp, 2), QRect(12, 68, 100, 20));
     LMDRadioButton12->setChecked(true);
     for (QWidget* choice : {LMDRadioButton12, LMDRadioButton13, LMDRadioButton14})
         fitRow({choice});
@@ -77,7 +80,7 @@ void TForm1::buildImagePages() {
         panel->resize(panel->size().expandedTo(QSize(held.right() + 1, held.bottom() + 1)));
     }
 
-    auto* flickerCaption = new QLabel(tr("Anti-Flicker Level :"), TabSheet_mode);
+    auto* flickerCaption = new QLabel(Texts::caption(P::antiflicker), TabSheet_mode);
     flickerCaption->setGeometry(88, 8, 110, 16);
     Label_lvlantiflick = place(new QLabel(QStringLiteral("0."), TabSheet_mode),
                                "Label_lvlantiflick", QRect(204, 8, 40, 16));
@@ -86,16 +89,20 @@ void TForm1::buildImagePages() {
         place(new TScrollBar(Qt::Horizontal, TabSheet_mode), "ScrollBar14", QRect(88, 32, 161, 25));
     ScrollBar14->setMax(7);
     ScrollBar14->setLargeChange(1);
-    const BarText flickerText = [](int v) { return QString::number(v); };
+    const BarText flickerText = [](int v) {
+        return SettingTexts::valueText(ParameterIndex::antiflicker, v);
+    };
     AccessibleControls::describeBar(ScrollBar14, flickerCaption->text(), Label_lvlantiflick,
                                     flickerText);
     BarValueDialog::offerOn(ScrollBar14, flickerCaption->text(), flickerText);
     GroupBox6 =
-        addGroupBox(TabSheet_mode, "GroupBox6", tr("Horizontal Smooth"), QRect(88, 72, 161, 49));
-    LMDRadioButton_Horizontalsmooth_on = addRadioButton(
-        GroupBox6, "LMDRadioButton_Horizontalsmooth_on", tr("On"), QRect(12, 22, 60, 20));
-    LMDRadioButton_Horizontalsmooth_off = addRadioButton(
-        GroupBox6, "LMDRadioButton_Horizontalsmooth_off", tr("Off"), QRect(88, 22, 60, 20));
+        addGroupBox(TabSheet_mode, "GroupBox6", Texts::caption(P::hsmooth), QRect(88, 72, 161, 49));
+    LMDRadioButton_Horizontalsmooth_on =
+        addRadioButton(GroupBox6, "LMDRadioButton_Horizontalsmooth_on",
+                       Texts::choice(P::hsmooth, 1), QRect(12, 22, 60, 20));
+    LMDRadioButton_Horizontalsmooth_off =
+        addRadioButton(GroupBox6, "LMDRadioButton_Horizontalsmooth_off",
+                       Texts::choice(P::hsmooth, 0), QRect(88, 22, 60, 20));
     fitRow({LMDRadioButton_Horizontalsmooth_on, LMDRadioButton_Horizontalsmooth_off});
 
     // Handlers are attached once the start states are set, so that setting
@@ -220,7 +227,8 @@ void TForm1::Orbex_DBLVchange() {
 
 void TForm1::Orbex_DFLICKchange() {
     ScrollBar14->setPosition(checkedInt(Orbex_D->antiflicker()));
-    Label_lvlantiflick->setText(QString::number(Orbex_D->antiflicker()));
+    Label_lvlantiflick->setText(
+        SettingTexts::valueText(ParameterIndex::antiflicker, checkedInt(Orbex_D->antiflicker())));
 }
 
 void TForm1::LMDRadioButton12Click() {

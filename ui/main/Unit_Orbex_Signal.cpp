@@ -10,6 +10,7 @@
 #include "PageCover.h"
 #include "ParameterIndex.h"
 #include "RadioGroup.h"
+#include "SettingTexts.h"
 #include "SmallCombo.h"
 #include "UnitRR_UTILS.h"
 
@@ -37,41 +38,44 @@ TRadioGroup* addRadioGroup(QWidget* parent, const char* name, const QString& cap
 
 void TForm1::buildSignalPages() {
     // Input.
-    RadioGroup_RGBI = addRadioGroup(TabSheet_Input, "RadioGroup_RGBI", tr("Computer Input"),
-                                    QRect(16, 64, 329, 41), 2, {tr("Analog"), tr("DVI")});
-    GroupBox2 =
-        addGroupBox(TabSheet_Input, "GroupBox2", tr("H. Sync Load"), QRect(16, 152, 153, 41));
-    LMDRadioButton2 =
-        addRadioButton(GroupBox2, "LMDRadioButton2", tr("75 Ohms"), QRect(8, 18, 72, 18));
-    LMDRadioButton1 =
-        addRadioButton(GroupBox2, "LMDRadioButton1", tr("Hi-Z"), QRect(88, 18, 60, 18));
+    namespace Texts = SettingTexts;
+    namespace P = ParameterIndex;
+    RadioGroup_RGBI = addRadioGroup(TabSheet_Input, "RadioGroup_RGBI", Texts::caption(P::rgbi),
+                                    QRect(16, 64, 329, 41), 2, Texts::choices(P::rgbi));
+    GroupBox2 = addGroupBox(TabSheet_Input, "GroupBox2", Texts::caption(P::loadingentry),
+                            QRect(16, 152, 153, 41));
+    LMDRadioButton2 = addRadioButton(GroupBox2, "LMDRadioButton2",
+                                     Texts::choice(P::loadingentry, 1), QRect(8, 18, 72, 18));
+    LMDRadioButton1 = addRadioButton(GroupBox2, "LMDRadioButton1",
+                                     Texts::choice(P::loadingentry, 0), QRect(88, 18, 60, 18));
     LMDRadioButton1->setChecked(true);
     fitRow({LMDRadioButton2, LMDRadioButton1});
-    GroupBox3 = addGroupBox(TabSheet_Input, "GroupBox3", tr("SOG Input"), QRect(184, 152, 161, 41));
-    LMDRadioButton3 = addRadioButton(GroupBox3, "LMDRadioButton3", tr("Yes"), QRect(8, 18, 64, 18));
-    LMDRadioButton4 = addRadioButton(GroupBox3, "LMDRadioButton4", tr("No"), QRect(88, 18, 64, 18));
+    GroupBox3 = addGroupBox(TabSheet_Input, "GroupBox3", Texts::caption(P::possentrysog),
+                            QRect(184, 152, 161, 41));
+    LMDRadioButton3 = addRadioButton(GroupBox3, "LMDRadioButton3",
+                                     Texts::choice(P::possentrysog, 1), QRect(8, 18, 64, 18));
+    LMDRadioButton4 = addRadioButton(GroupBox3, "LMDRadioButton4",
+                                     Texts::choice(P::possentrysog, 0), QRect(88, 18, 64, 18));
     LMDRadioButton3->setChecked(true);
     fitRow({LMDRadioButton3, LMDRadioButton4});
 
     // Output.
-    auto* standardCaption = new QLabel(tr("Output Standard"), TabSheet_Output);
+    auto* standardCaption = new QLabel(Texts::caption(P::formatimage), TabSheet_Output);
     standardCaption->setGeometry(96, 6, 161, 16);
     fitRow({standardCaption});
     ComboBox_OFMT = place(new QComboBox(TabSheet_Output), "ComboBox_OFMT", QRect(96, 24, 161, 21));
-    ComboBox_OFMT->addItems({QStringLiteral("NTSC      (59,94 Hz)"),
-                             QStringLiteral("PAL         (50      Hz)"),
-                             QStringLiteral("NTSC  J  (59,94 Hz)")});
+    ComboBox_OFMT->addItems(Texts::choices(P::formatimage));
     ComboBox_OFMT->setCurrentIndex(0);
     ClosedComboKeys::install(ComboBox_OFMT);
 
-    Label_GLKREQ = place(new QLabel(tr("Output Rate"), TabSheet_Output), "Label_GLKREQ",
-                         QRect(96, 54, 161, 16));
+    Label_GLKREQ = place(new QLabel(Texts::caption(P::genlockwanted), TabSheet_Output),
+                         "Label_GLKREQ", QRect(96, 54, 161, 16));
     fitRow({Label_GLKREQ});
     PopupMenu_GLKREQ = new QMenu(this);
     PopupMenu_GLKREQ->setObjectName(QStringLiteral("PopupMenu_GLKREQ"));
-    internal1 = PopupMenu_GLKREQ->addAction(tr("internal"));
+    internal1 = PopupMenu_GLKREQ->addAction(Texts::choice(P::genlockwanted, OutputRates[0]));
     internal1->setObjectName(QStringLiteral("internal1"));
-    genlock1 = PopupMenu_GLKREQ->addAction(tr("genlock"));
+    genlock1 = PopupMenu_GLKREQ->addAction(Texts::choice(P::genlockwanted, OutputRates[1]));
     genlock1->setObjectName(QStringLiteral("genlock1"));
     SmallCombo_GLKREQ =
         place(new TSmallCombo(TabSheet_Output), "SmallCombo_GLKREQ", QRect(96, 72, 161, 21));
@@ -85,25 +89,27 @@ void TForm1::buildSignalPages() {
     SmallCombo_GLKREQ->setAccessibleName(Label_GLKREQ->text());
 
     RadioGroup_signal_sortie =
-        addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", tr("RGB/YUV Output"),
-                      QRect(96, 104, 161, 75), 1, {tr("YUV"), tr("RGBs"), tr("RGsB")});
+        addRadioGroup(TabSheet_Output, "RadioGroup_signal_sortie", Texts::caption(P::outsignal),
+                      QRect(96, 104, 161, 75), 1, Texts::choices(P::outsignal));
     // Laid over the "YUV" choice: while shown, that choice can be neither seen nor picked.
     auto* yuvCover = new PageCover(TabSheet_Output);
     yuvCover->setObjectName(QStringLiteral("Panel_CacheOutYUV"));
     yuvCover->setCovered(RadioGroup_signal_sortie->button(0));
     Panel_CacheOutYUV = yuvCover;
 
-    GroupBox4 = addGroupBox(TabSheet_Output, "GroupBox4", tr("Color Test Pattern"),
+    GroupBox4 = addGroupBox(TabSheet_Output, "GroupBox4", Texts::caption(P::numberexitaim),
                             QRect(96, 248, 161, 65));
-    LMDRadioButton6 =
-        addRadioButton(GroupBox4, "LMDRadioButton6", tr("Yes"), QRect(12, 18, 80, 18));
-    LMDRadioButton5 = addRadioButton(GroupBox4, "LMDRadioButton5", tr("No"), QRect(12, 40, 80, 18));
+    LMDRadioButton6 = addRadioButton(GroupBox4, "LMDRadioButton6",
+                                     Texts::choice(P::numberexitaim, 1), QRect(12, 18, 80, 18));
+    LMDRadioButton5 = addRadioButton(GroupBox4, "LMDRadioButton5",
+                                     Texts::choice(P::numberexitaim, 0), QRect(12, 40, 80, 18));
     LMDRadioButton5->setChecked(true);
 
     // Genlock.
     createBoundBars(&TForm1::TabSheet_GenLock);
-    RadioGroup_gload = addRadioGroup(TabSheet_GenLock, "RadioGroup_gload", tr("Genlock Sync. Load"),
-                                     QRect(16, 248, 329, 49), 2, {tr("Hi-Z"), tr("75 Ohms")});
+    RadioGroup_gload =
+        addRadioGroup(TabSheet_GenLock, "RadioGroup_gload", Texts::caption(P::chgtgensig),
+                      QRect(16, 248, 329, 49), 2, Texts::choices(P::chgtgensig));
 
     addModelFeatureControl(ModelFeatureRow::ComputerInputChoice, RadioGroup_RGBI);
     for (QWidget* control : std::initializer_list<QWidget*>{Label_GLKREQ, SmallCombo_GLKREQ})

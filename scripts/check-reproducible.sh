@@ -41,6 +41,10 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "check-reproducible: the clean root needs root (debootstrap, chroot)" >&2
     exit 1
 fi
+command -v debootstrap >/dev/null || {
+    echo "check-reproducible: the clean root needs debootstrap (apt-get install debootstrap)" >&2
+    exit 1
+}
 root=$work/root
 umount_all() {
     for fs in sys dev/pts dev proc; do
@@ -51,7 +55,8 @@ umount_all() {
 trap umount_all EXIT INT TERM
 umount_all
 rm -rf "$root"
-debootstrap --variant=minbase bookworm "$root" >"$work/debootstrap.log" 2>&1 || {
+# MIRROR: another Debian mirror than debootstrap's default.
+debootstrap --variant=minbase bookworm "$root" ${MIRROR:-} >"$work/debootstrap.log" 2>&1 || {
     tail -n 20 "$work/debootstrap.log" >&2
     exit 1
 }

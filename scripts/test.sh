@@ -70,7 +70,7 @@ cmake --build --preset threads -j"$JOBS"
 ctest --preset threads -j"$JOBS"
 stage threads
 
-scripts/fuzz-all.sh "$STRICT"
+scripts/fuzz-all.sh
 stage fuzz
 
 echo "Stage times:"

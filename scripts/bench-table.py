@@ -15,6 +15,10 @@ import sys
 import time
 
 LINE_RATE = 9600 / 10 / 11  # reply lines a second at 9600 baud, 8N1
+# The network benchmark's routes of a dump, by its "route" argument.
+ROUTES = {0: "over a pty", 1: "through ser2net (tcp)", 2: "through ser2net (RFC 2217)",
+          3: "to orbex-devsim --listen"}
+SKIPPED = []  # the benchmarks that reported an error, with it
 
 
 def pty_round_trip_ms(rounds=200):
@@ -41,9 +45,14 @@ def pty_round_trip_ms(rounds=200):
 def load(folder, name):
     try:
         with open(os.path.join(folder, name + ".json")) as f:
-            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+            benchmarks = json.load(f)["benchmarks"]
     except (OSError, ValueError, KeyError):
         return {}
+    # A skipped benchmark has no counters: named below the table instead.
+    for b in benchmarks:
+        if b.get("error_occurred"):
+            SKIPPED.append(f'{b["name"]}: {b.get("error_message", "")}')
+    return {b["name"]: b for b in benchmarks if not b.get("error_occurred")}
 
 
 def main():
@@ -93,8 +102,19 @@ def main():
     if b := first(load(folder, "reconnect"), "BM_ReconnectAfterReplug"):
         row("reconnect after a replug (median)", b["median_ms"], "ms", "", rtt,
             f"{rtt:.3f} ms (pty round trip)")
-    for name, b in load(folder, "network").items():
-        row(f"network: {name}", b["back_ms"], "ms", "", rtt, f"{rtt:.3f} ms (pty round trip)")
+    network = load(folder, "network")
+    for name, b in network.items():
+        if name.startswith("ReconnectAfterServerReturns"):
+            row(f"network: {name}", b["back_ms"], "ms", "", rtt, f"{rtt:.3f} ms (pty round trip)")
+    # A dump over a network route against the same dump over a pseudo-terminal.
+    pty_dump = first(network, "PacedDumpBy/route:0")
+    for route, figure in ROUTES.items():
+        if b := first(network, f"PacedDumpBy/route:{route}"):
+            if pty_dump and route:
+                row(f"orbexctl dump {figure}", b["real_time"], "ms", "", pty_dump["real_time"],
+                    f'{pty_dump["real_time"]:,.0f} ms (the same dump over a pty)')
+            else:
+                row(f"orbexctl dump {figure}", b["real_time"], "ms", "")
 
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
                 if l.startswith("model name")), platform.processor())
@@ -104,6 +124,8 @@ def main():
     print("|---|---|---|---|---|")
     for r in rows:
         print("| " + " | ".join(r) + " |")
+    if SKIPPED:
+        print("\nSkipped: " + "; ".join(SKIPPED))
 
 
 main()

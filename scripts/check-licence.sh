@@ -3,14 +3,21 @@
 # Fails when a tracked source file (C++, CMake, shell, Python, the desktop
 # entry, the AppStream metadata, debian/rules) lacks the licence line
 #     SPDX-License-Identifier: GPL-3.0-or-later
-# in its first five lines, and lists those files.
+# in its first five lines, and lists those files. The AppStream metadata is
+# CC0-1.0 instead, as software centres want it (and debian/copyright says).
 #
 # With --add, writes the line into each of them instead: as the first line,
 # or the second after a "#!" or "<?xml" line, in the file's comment style.
 set -eu
 cd "$(dirname "$0")/.."
 
-spdx='SPDX-License-Identifier: GPL-3.0-or-later'
+# Prints the licence line FILE must carry.
+spdx() {
+    case $1 in
+    *.metainfo.xml) echo 'SPDX-License-Identifier: CC0-1.0' ;;
+    *) echo 'SPDX-License-Identifier: GPL-3.0-or-later' ;;
+    esac
+}
 add=false
 case ${1:-} in
 --add) add=true ;;
@@ -24,9 +31,9 @@ esac
 # Prints the comment line that carries the licence in FILE.
 licence_line() {
     case $1 in
-    *.cpp | *.h) echo "// $spdx" ;;
-    *.xml) echo "<!-- $spdx -->" ;;
-    *) echo "# $spdx" ;;
+    *.cpp | *.h) echo "// $(spdx "$1")" ;;
+    *.xml) echo "<!-- $(spdx "$1") -->" ;;
+    *) echo "# $(spdx "$1")" ;;
     esac
 }
 
@@ -34,9 +41,9 @@ missing=0
 for file in $(git ls-files -- '*.cpp' '*.h' '*CMakeLists.txt' '*.cmake' '*.sh' '*.py' \
     '*.desktop' '*.metainfo.xml' 'data/completion/*' debian/rules); do
     [ -f "$file" ] || continue
-    head -n 5 "$file" | grep -q -F "$spdx" && continue
+    head -n 5 "$file" | grep -q -F "$(spdx "$file")" && continue
     if ! $add; then
-        echo "check-licence: $file has no '$spdx' line" >&2
+        echo "check-licence: $file has no '$(spdx "$file")' line" >&2
         missing=$((missing + 1))
         continue
     fi

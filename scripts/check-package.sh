@@ -1,25 +1,29 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package with dpkg-buildpackage, twice, and checks it the
-# way Debian's own tools see it:
+# Builds the Debian package once with dpkg-buildpackage and checks it the way
+# Debian's own tools see it:
 # - each source file carries its licence line (scripts/check-licence.sh);
-# - debian/changelog names the version CMakeLists.txt gives the program;
-# - two builds in two different folders give the same .deb files;
+# - debian/changelog's upstream version is the one CMakeLists.txt gives the
+#   program;
 # - the compiler and linker ran with dpkg-buildflags' hardening flags (blhc on
-#   the verbose build log), every program is a PIE with BIND_NOW, and lintian
-#   finds no error and no hardening tag but hardening-no-fortify-functions (see
-#   the README's Install section);
+#   the verbose build log), every program is a PIE with BIND_NOW and carries
+#   no RUNPATH, and lintian finds no error and no hardening tag but
+#   hardening-no-fortify-functions (see the README's Install section);
 # - each icon has its folder's size;
 # - its dependencies, computed from the binaries, name the Qt 6 libraries;
-# - the .desktop entry and the AppStream metainfo validate, with the entry
+# - the .desktop entry and the AppStream metadata validate, with the entry
 #   the metainfo launches, with and without the network check;
 # - each manual page renders without warnings and names every option the
 #   command's --help lists, and so does each bash completion;
+# - the user's README.Debian is where the manual page and the first-start
+#   bar send users;
 # - apt, simulating, finds everything it needs to install it.
 # The package build skips the test suite (DEB_BUILD_OPTIONS=nocheck), which
-# the test command runs on its own. Everything goes to BUILD_DIR/package
-# (BUILD_DIR: default build): the two copies of the source tree, their build
-# logs and the packages beside them.
+# the test command runs on its own; that two builds give the same packages,
+# and the build with its tests in a clean root, are
+# scripts/check-reproducible.sh's (before a release). Everything goes to
+# BUILD_DIR/package (BUILD_DIR: default build): the copy of the source tree,
+# its build log and the packages beside them.
 # A real install would change this machine's packages, so the unpacked tree
 # stands in for an installed one.
 set -eu
@@ -35,48 +39,19 @@ fail() {
 scripts/check-licence.sh || fail "source files without the licence line"
 
 product_version=$(sed -n 's/^set(ORBEX_PRODUCT_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
-package_version=$(dpkg-parsechangelog -S Version)
-[ "$package_version" = "$product_version" ] ||
-    fail "debian/changelog names $package_version, CMakeLists.txt $product_version"
+upstream_version=$(dpkg-parsechangelog -S Version | sed 's/^[0-9]*://; s/-[^-]*$//')
+[ "$upstream_version" = "$product_version" ] ||
+    fail "debian/changelog's upstream version is $upstream_version, CMakeLists.txt's $product_version"
 
-# Builds the package from a copy of the tracked and new files in $work/$1,
-# its build log in $work/$1.log.
-build_package() {
-    rm -rf "${work:?}/$1"
-    mkdir -p "$work/$1/orbex-remote"
-    git ls-files -z --cached --others --exclude-standard |
-        tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -xf - -C "$work/$1/orbex-remote"
-    started=$(date +%s)
-    if ! (cd "$work/$1/orbex-remote" &&
-        DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
-        >"$work/$1.log" 2>&1; then
-        tail -n 40 "$work/$1.log" >&2
-        echo "check-package: dpkg-buildpackage failed, see $work/$1.log" >&2
-        exit 1
-    fi
-    echo "check-package: build $1 took $(($(date +%s) - started)) s"
-}
-
-build_package first
-build_package second
-deb=$(ls "$work"/first/orbex-remote_*.deb)
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" scripts/build-package.sh "$work" deb
+deb=$(ls "$work"/deb/orbex-remote_*.deb)
 echo "check-package: $deb"
-ls "$work"/first/orbex-remote-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
-
-for first in "$work"/first/*.deb; do
-    second="$work/second/$(basename "$first")"
-    if ! cmp -s "$first" "$second"; then
-        fail "$(basename "$first") differs between two builds of the same source"
-        dpkg-deb -c "$first" >"$work/first.contents"
-        dpkg-deb -c "$second" >"$work/second.contents"
-        diff "$work/first.contents" "$work/second.contents" >&2 || true
-    fi
-done
+ls "$work"/deb/orbex-remote-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
 
 # GCC builds position-independent executables by default here, which blhc
 # cannot see in the log: its PIE lines are left to the check of the binaries
 # below; any other missing flag fails.
-missing_flags=$(blhc --all "$work/first.log" 2>&1 |
+missing_flags=$(blhc --all "$work/deb.log" 2>&1 |
     grep -v -e '^CXXFLAGS missing (-fPIE):' -e '^LDFLAGS missing (-fPIE -pie):' || true)
 if [ -n "$missing_flags" ]; then
     echo "$missing_flags" >&2
@@ -87,10 +62,14 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
-# Every program is a position-independent executable bound at load time.
+# Every program is a position-independent executable bound at load time,
+# and finds its libraries where the system keeps them.
 for program in "$root"/usr/bin/*; do
     readelf -d "$program" | grep -q 'Flags: NOW PIE' ||
         fail "${program#"$root"/} is not a PIE with BIND_NOW"
+    if readelf -d "$program" | grep -E '\((RUNPATH|RPATH)\)'; then
+        fail "${program#"$root"/} carries a RUNPATH"
+    fi
 done
 
 # Each icon has the size its theme folder names.
@@ -156,18 +135,21 @@ for program in "$root"/usr/bin/*; do
     done
 done
 
-# The documentation the manual page points to.
-for doc in README.md.gz examples/99-orbex-remote.rules; do
+# The documentation the manual page points to, uncompressed where the
+# first-start bar names it.
+for doc in README.Debian examples/99-orbex-remote.rules; do
     [ -f "$root/usr/share/doc/orbex-remote/$doc" ] || fail "no /usr/share/doc/orbex-remote/$doc"
     LC_ALL=C MANWIDTH=1000 man -l "$root/usr/share/man/man1/orbex-remote.1.gz" 2>/dev/null |
         grep -q -F "/usr/share/doc/orbex-remote/$doc" ||
         fail "orbex-remote.1 does not name $doc"
 done
+grep -q -a -F '/usr/share/doc/orbex-remote/README.Debian' "$root/usr/bin/orbex-remote" ||
+    fail "the first-start bar does not name README.Debian"
 
 # Lintian: errors fail, and so does any hardening tag but
 # hardening-no-fortify-functions, which only says that no call in the binary
 # was one that _FORTIFY_SOURCE rewrites. Warnings stay visible in the log.
-lintian --fail-on error --tag-display-limit 0 "$work"/first/*.changes >"$root.lintian" ||
+lintian --fail-on error --tag-display-limit 0 "$work"/deb/*.changes >"$root.lintian" ||
     fail "lintian reports errors"
 cat "$root.lintian"
 if grep -E ' hardening-' "$root.lintian" | grep -v -q ' hardening-no-fortify-functions '; then

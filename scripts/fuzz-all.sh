@@ -13,10 +13,10 @@ if ! command -v clang++-14 >/dev/null; then
     exit 0
 fi
 
+# The fuzzing preset's tree.
 BUILD=build-fuzz
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORBEX_FUZZ=ON -DORBEX_BUILD_TESTS=OFF -DORBEX_BUILD_BENCH=OFF
-cmake --build "$BUILD" -j"$(nproc)" --target fuzzers
+cmake --preset fuzzing
+cmake --build --preset fuzzing -j"$(nproc)"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1"

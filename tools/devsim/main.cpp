@@ -2,6 +2,7 @@
 // orbex-devsim: plays the ORBEX scan converter over a pseudo-terminal or a
 // TCP port, for tests, demonstrations and work without the hardware.
 #include "Options.h"
+#include "OrbexVersion.h"
 #include "PseudoTerminal.h"
 #include "Session.h"
 #include "TcpLine.h"

@@ -92,7 +92,7 @@ void PortNotice::showPortState() {
                 "start its emulator, for example \"orbex-devsim --link /tmp/ttyORBEX\", and "
                 "start the program with \"ORBEX_COM1=/tmp/ttyORBEX orbex-remote\". To connect "
                 "the real device, see \"Using a real device\" in the README "
-                "(/usr/share/doc/orbex-remote/README.md.gz)."));
+                "(/usr/share/doc/orbex-remote/README.Debian)."));
         return;
     }
     if (m_shown != PortProblem::Missing)

@@ -115,7 +115,20 @@ int createAside(const QByteArray& target, QByteArray& aside) {
     return -1;
 }
 
-// Writes the file made by createAside and renames it over the target.
+// The folder of a file renamed into it: its new entry reaches the disk.
+void syncFolderOf(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the file itself is on the disk already
+        ::close(fd);
+    }
+}
+
+// Writes the file made by createAside, flushes it to the disk and renames it
+// over the target, so that the target is at all times either old or new.
 std::optional<QString> replaceWith(int fd, const QByteArray& aside, const QByteArray& target,
                                    const QByteArray& bytes, const struct stat* existing) {
     if (existing) { // the replacement keeps the old file's permissions and, for root, its owner
@@ -130,10 +143,13 @@ std::optional<QString> replaceWith(int fd, const QByteArray& aside, const QByteA
         ::unlink(aside.constData());
         return systemError(error);
     }
+    syncFolderOf(target);
     return std::nullopt;
 }
 
-// For a directory that takes no new file: the file itself is rewritten.
+// For a folder that takes no new file: the file itself is overwritten from
+// its start, then cut to the new length. Not atomic: a failure half-way
+// leaves a mix of old and new.
 std::optional<QString> replaceInPlace(const QByteArray& target, const QByteArray& bytes) {
     const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -144,7 +160,7 @@ std::optional<QString> replaceInPlace(const QByteArray& target, const QByteArray
         error = systemError(errno);
     else if (!S_ISREG(info.st_mode)) // put in its place since the check by name
         error = notRegular(info.st_mode);
-    else if (::ftruncate(fd, 0) != 0 || !writeAll(fd, bytes))
+    else if (!writeAll(fd, bytes) || ::ftruncate(fd, bytes.size()) != 0 || ::fsync(fd) != 0)
         error = systemError(errno);
     if (::close(fd) != 0 && !error)
         error = systemError(errno);
@@ -185,6 +201,17 @@ QString tooLarge() {
     return tr("larger than %1 MiB").arg(MaxBytes / (1024 * 1024));
 }
 
+std::optional<QString> accessProblem(const QString& path) {
+    // Checked with the rights a write would use, which root has everywhere.
+    const QByteArray name = QFile::encodeName(path);
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
+        return errno == ENOENT ? std::nullopt
+                               : std::optional(tr("not readable (%1)").arg(systemError(errno)));
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return tr("not writable (%1)").arg(systemError(errno));
+    return std::nullopt;
+}
+
 std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     const QByteArray given = QFile::encodeName(path);
     const QByteArray target = linkTarget(given);
@@ -192,11 +219,16 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     const bool exists = ::stat(target.constData(), &info) == 0;
     if (!exists && errno != ENOENT)
         return systemError(errno);
-    if (exists && !S_ISREG(info.st_mode)) {
-        const QString refusal = notRegular(info.st_mode) + tr("; nothing was written");
+    std::optional<QString> refusal;
+    if (exists && !S_ISREG(info.st_mode))
+        refusal = notRegular(info.st_mode);
+    else if (exists)
+        refusal = accessProblem(QFile::decodeName(target));
+    if (refusal) {
+        *refusal += tr("; nothing was written");
         if (target == given)
             return refusal;
-        return tr("a link to %1, %2").arg(QFile::decodeName(target), refusal);
+        return tr("a link to %1, %2").arg(QFile::decodeName(target), *refusal);
     }
     QByteArray aside;
     const int fd = createAside(target, aside);

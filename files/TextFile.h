@@ -35,12 +35,18 @@ Contents readDescriptor(int fd);
 // "larger than 1 MiB": the error of a reader that needs the whole file.
 QString tooLarge();
 
-// Replaces the file's contents: written aside and renamed into place, so a
-// failed write leaves the old file whole, keeping its permissions. A
-// symbolic link is followed and its target replaced. A device, FIFO,
-// directory or socket (also behind a link) is refused and left as it is.
-// Where the directory takes no new file, an existing file is written in
-// place. Returns why it failed, nothing when written.
+// Why this user may not replace the file at path: it is not readable, or not
+// writable; nothing when it may, or when there is no such file.
+std::optional<QString> accessProblem(const QString& path);
+
+// Replaces the file's contents: written aside, flushed to the disk and
+// renamed into place, so a failed write leaves the old file whole, keeping
+// its permissions. A symbolic link is followed and its target replaced. A
+// device, FIFO, directory or socket (also behind a link), and a file this
+// user may not read or may not write, is refused and left as it is. Where
+// the folder takes no new file, an existing file is overwritten in place and
+// cut to its new length, which is not atomic. Returns why it failed, nothing
+// when written.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);
 
 } // namespace TextFile

@@ -37,7 +37,7 @@ QByteArray entryText(const QString& key, const QString& path) {
 
 } // namespace
 
-PortMap::PortMap(QString filePath) : m_filePath(std::move(filePath)) {}
+PortMap::PortMap(QString filePath) : m_file(std::move(filePath)) {}
 
 QString PortMap::defaultFilePath() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -58,26 +58,13 @@ void PortMap::load() {
     m_ignored.clear();
     m_lines.clear();
     m_endsWithNewline = true;
-    m_readWhole = true;
-    const TextFile::Contents contents = TextFile::read(m_filePath);
-    if (contents.missing)
-        return;
-    if (!contents.ok()) {
-        qWarning("Port map %s ignored: %s", qPrintable(m_filePath), qPrintable(contents.error));
-        m_readWhole = false;
-        return;
-    }
+    const TextFile::Contents contents = m_file.read();
+    if (!contents.ok())
+        return; // missing, or left alone with a warning
     QList<QByteArray> lines = contents.bytes.split('\n');
-    if (contents.truncated) {
-        qWarning("Port map %s: %s, only its start is read and it is not written",
-                 qPrintable(m_filePath), qPrintable(TextFile::tooLarge()));
-        m_readWhole = false;
-        lines.removeLast(); // cut short
-    } else {
-        m_endsWithNewline = contents.bytes.isEmpty() || contents.bytes.endsWith('\n');
-        if (m_endsWithNewline)
-            lines.removeLast(); // empty: what follows the last newline
-    }
+    m_endsWithNewline = contents.bytes.isEmpty() || contents.bytes.endsWith('\n');
+    if (m_endsWithNewline)
+        lines.removeLast(); // empty: what follows the last newline
     for (qsizetype i = 0; i < lines.size(); ++i)
         readLine(lines[i], i);
 }
@@ -96,7 +83,10 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
     const int number = match.captured(1).toInt();
     const bool ignore = match.hasCaptured(2);
     QString path = match.captured(3);
-    path.truncate(path.indexOf(inlineComment()) < 0 ? path.size() : path.indexOf(inlineComment()));
+    if (const qsizetype comment = path.indexOf(inlineComment()); comment >= 0) {
+        line.comment = QFile::encodeName(path.mid(comment));
+        path.truncate(comment);
+    }
     path = path.trimmed();
     const char* problem = nullptr;
     if (!ignore && (number < 1 || number > PortCount))
@@ -111,15 +101,12 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
         return;
     } else if (!m_paths[number - 1].isEmpty()) {
         problem = "the number is given twice";
-        line.comShadow = number;
-    } else if (const auto held = std::find(m_paths.cbegin(), m_paths.cend(), path);
-               held != m_paths.cend()) {
+    } else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend()) {
         problem = "the path has a number already";
-        line.comShadow = int(held - m_paths.cbegin()) + 1;
-        line.shadowPath = path;
     }
     if (problem) {
-        qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_filePath), index + 1, problem);
+        qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_file.path()), index + 1,
+                 problem);
         return;
     }
     line.number = number;
@@ -138,18 +125,13 @@ QByteArray PortMap::fileText() const {
             if (path == m_loadedPaths[line.number - 1])
                 lines << line.text;
             else if (!path.isEmpty())
-                lines << entryText(QStringLiteral("com%1").arg(line.number), path) +
+                lines << entryText(QStringLiteral("com%1").arg(line.number), path) + line.comment +
                              (line.text.endsWith('\r') ? "\r" : "");
         } else if (!line.ignored.isEmpty()) {
             if (m_ignored.contains(line.ignored)) {
                 lines << line.text;
                 ignoredWritten << line.ignored;
             }
-        } else if (line.comShadow > 0) {
-            const QString& shadow = m_paths[line.comShadow - 1];
-            const bool shadowed =
-                line.shadowPath.isEmpty() ? !shadow.isEmpty() : shadow == line.shadowPath;
-            lines << (shadowed ? line.text : "# " + line.text);
         } else {
             lines << line.text;
         }
@@ -171,18 +153,8 @@ QByteArray PortMap::fileText() const {
 }
 
 bool PortMap::save() const {
-    if (!m_readWhole) {
-        qWarning("Port map %s not written: it could not be read whole, and what it holds would be "
-                 "lost",
-                 qPrintable(m_filePath));
-        return false;
-    }
-    QDir().mkpath(QFileInfo(m_filePath).path());
-    if (const std::optional<QString> error = TextFile::write(m_filePath, fileText())) {
-        qWarning("Cannot write the port map %s: %s", qPrintable(m_filePath), qPrintable(*error));
-        return false;
-    }
-    return true;
+    QDir().mkpath(QFileInfo(m_file.path()).path());
+    return m_file.write(fileText());
 }
 
 QString PortMap::path(int number) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RewrittenFile.h"
 #include "SerialDevices.h"
 
 #include <QList>
@@ -13,12 +14,13 @@
 // network line ("comN=rfc2217://HOST:PORT"). A device
 // seen for the first time gets the lowest free number and keeps it, as a
 // Windows user expects of a COM number; an "ignore=PATH" line keeps a device
-// the user freed without a number. A missing file is an empty map; an
-// unreadable or odd one is ignored (line by line) with a warning, never fatal.
-// The file is the user's: a save rewrites only the lines whose entry
-// changed and keeps every other line (comments, unknown lines) in its place;
-// a line ignored for a number or path held twice is commented out once the
-// line that held it first goes, so that it does not take effect.
+// the user freed without a number. A missing file is an empty map; an odd
+// line is ignored with a warning that names the file and the line, never
+// fatal. The file is the user's: a save rewrites only the lines whose entry
+// changed (keeping their inline comments) and keeps every other line
+// (comments, unknown lines, a number or path given twice) as it was, in its
+// place; a file that could not be read, or that the user may not write, is
+// never written (see RewrittenFile).
 class PortMap {
 public:
     static constexpr int PortCount = 10;
@@ -29,11 +31,10 @@ public:
     // The map in the default file.
     static PortMap loadDefault();
 
-    QString filePath() const { return m_filePath; }
+    QString filePath() const { return m_file.path(); }
     void load();
-    // Written aside, then renamed into place; false (with a warning) on
-    // failure, and when the file could not be read whole at load: a save
-    // would lose what it holds.
+    // Written aside, then renamed into place; false when nothing was written:
+    // on failure (with a warning), and when load() left the file alone.
     bool save() const;
 
     // The path of comN (1 to 10); empty when unassigned or out of range.
@@ -57,23 +58,19 @@ private:
     // A line of the file as read, and the entry it was taken for, if any.
     struct Line {
         QByteArray text;
-        int number = 0;  // a comN line that holds m_paths[N - 1]
-        QString ignored; // an ignore line
-        // A comN line ignored because that number or path is held already:
-        // kept while comShadow still holds a path (shadowPath, when given).
-        int comShadow = 0;
-        QString shadowPath;
+        int number = 0;     // a comN line that holds m_paths[N - 1]
+        QByteArray comment; // its inline comment, with the blanks before it
+        QString ignored;    // an ignore line
     };
 
     std::optional<int> lowestFree() const;
     void readLine(const QByteArray& text, qsizetype index);
     QByteArray fileText() const;
 
-    QString m_filePath;
+    RewrittenFile m_file;
     std::array<QString, PortCount> m_paths;
     QStringList m_ignored;
     std::array<QString, PortCount> m_loadedPaths; // as the file's lines hold them
     QList<Line> m_lines;
     bool m_endsWithNewline = true;
-    bool m_readWhole = true;
 };

@@ -198,6 +198,7 @@ struct SizeCase {
 
 class LargeFile : public ConsoleTest, public ::testing::WithParamInterface<SizeCase> {};
 
+// A file beyond the limit is not read at all, and left as it is at close.
 TEST_P(LargeFile, IsReadUpToTheLimitOnly) {
     writeAll(settingsPath(), GetParam().file);
     warnings.clear();
@@ -211,6 +212,9 @@ TEST_P(LargeFile, IsReadUpToTheLimitOnly) {
     if (!warnings.isEmpty()) {
         EXPECT_TRUE(warnings.front().contains(TForm_debug::settingsFileName()));
     }
+    console().show();
+    console().close();
+    EXPECT_EQ(readAll(settingsPath()) == GetParam().file, GetParam().warnings > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ExactlyTheLimit", filledToTheLimit("desc1=a\r\n", "desc2=b"), "a", "b", 0},
         SizeCase{"BeyondTheLimit",
                  filledToTheLimit("desc1=a\r\n", "") + "desc2=b\r\n" + QByteArray(100 * 1024, ';'),
-                 "a", "", 1}),
+                 "..@..> Click", "..@..> Click", 1}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // Tests run as root, which writes anywhere: a directory in the file's place

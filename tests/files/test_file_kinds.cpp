@@ -30,8 +30,15 @@ struct FileKind {
 
 const FileKind Kinds[] = {
     {"ConsoleSettings", "desc1=x\r\n",
-     [](const QString& path) { return DebugSettings::read(path).has_value(); },
-     [](const QString& path) { return DebugSettings::write(path, {"desc1=y"}); }},
+     [](const QString& path) {
+         RewrittenFile file(path);
+         return DebugSettings::read(file).has_value();
+     },
+     [](const QString& path) {
+         RewrittenFile file(path);
+         DebugSettings::read(file);
+         return DebugSettings::write(file, {"desc1=y"});
+     }},
     {"Script", "128h\r\n",
      [](const QString& path) {
          return ScriptFile::load(path).status == ScriptFile::LoadResult::Loaded;

@@ -111,11 +111,11 @@ const OddFile Cases[] = {
          put(path, OldBytes);
          QFile::setPermissions(path, QFile::WriteOwner);
      },
-     "Permission denied", nullptr,
+     "Permission denied", "not readable",
      [](const QString&, const QString& path) {
          EXPECT_EQ(modeOf(path), S_IFREG | 0200);
          QFile::setPermissions(path, QFile::ReadOwner);
-         EXPECT_EQ(contentsOf(path), NewBytes);
+         EXPECT_EQ(contentsOf(path), OldBytes);
      }},
     {"in a folder that takes no new file",
      [](const QString& dir, const QString& path) {

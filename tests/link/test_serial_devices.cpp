@@ -223,6 +223,8 @@ TEST_P(MapFile, KeepsTheSoundLinesAndWarnsOfTheOthers) {
     map.load();
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings.size(), c.warnings) << warnings.join('\n').toStdString();
+    for (const QString& warning : warnings)
+        EXPECT_TRUE(warning.contains(file.fileName() + ", line ")) << qPrintable(warning);
     EXPECT_EQ((QStringList{map.path(1), map.path(2), map.path(3)}), c.numbers);
 }
 
@@ -312,13 +314,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PortMap& map) { map.assign(1, "/dev/z"); }, "com1=/dev/z\r\n"},
         EditedMap{"AnUnchangedFileKeepsEveryByte", "com1=/dev/a\n\n#x\ncom1=/dev/b", noChange,
                   "com1=/dev/a\n\n#x\ncom1=/dev/b"},
-        EditedMap{"ALineHeldTwiceIsCommentedOutOnceTheFirstGoes",
-                  "com1=/dev/a\ncom1=/dev/b\ncom2=/dev/a\ncom3=/dev/c\ncom3=/dev/d\n",
+        EditedMap{"AChangedLineKeepsItsComment", "com3=/dev/ttyUSB0   # bench\r\n",
+                  [](PortMap& map) { map.assign(3, "/dev/ttyUSB1"); },
+                  "com3=/dev/ttyUSB1   # bench\r\n"},
+        EditedMap{"ANumberGivenTwiceStaysAsWritten",
+                  "com1=/dev/a\ncom1=/dev/b  # spare\ncom3=/dev/c\n",
                   [](PortMap& map) {
-                      map.free(1);
+                      map.assign(1, "/dev/z");
                       map.assign(3, "/dev/e");
                   },
-                  "# com1=/dev/b\n# com2=/dev/a\ncom3=/dev/e\ncom3=/dev/d\n"},
+                  "com1=/dev/z\ncom1=/dev/b  # spare\ncom3=/dev/e\n"},
         EditedMap{"AnIgnoredPathTakesTheNumbersLine", "com1=/dev/a\n",
                   [](PortMap& map) { map.ignore("/dev/a"); }, "ignore=/dev/a\n"},
         EditedMap{"AnIgnoredPathGivenANumberLeavesTheIgnoreLine", "ignore=/dev/a\n# x\n",
@@ -328,8 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "without\ncom1=/dev/a\n"}),
     [](const ::testing::TestParamInfo<EditedMap>& info) { return std::string(info.param.name); });
 
-// A map that could not be read whole is never written over.
-TEST(PortMap, AMapNotReadWholeIsNotWritten) {
+// A map that could not be read whole is ignored and never written over,
+// with one warning.
+TEST(PortMap, AMapNotReadWholeIsIgnoredAndNotWritten) {
     QTemporaryDir dir;
     const QString large = dir.filePath("large.ini");
     const QByteArray text =
@@ -344,8 +350,8 @@ TEST(PortMap, AMapNotReadWholeIsNotWritten) {
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     PortMap largeMap(large);
-    largeMap.load(); // its start is read
-    EXPECT_EQ(largeMap.path(3), "/dev/c");
+    largeMap.load();
+    EXPECT_EQ(largeMap.path(3), QString()) << "nothing of it is used";
     largeMap.assign(1, "/dev/a");
     EXPECT_FALSE(largeMap.save());
     PortMap fifoMap(fifo);
@@ -355,7 +361,7 @@ TEST(PortMap, AMapNotReadWholeIsNotWritten) {
 
     EXPECT_EQ(contentsOf(large), text);
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
-    EXPECT_EQ(warnings.size(), 4) << warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
 }
 
 TEST(PortMap, AnIgnoredDeviceGetsNoNumberUntilItIsGivenOne) {

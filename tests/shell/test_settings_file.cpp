@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <future>
 #include <optional>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,6 +192,54 @@ TEST_F(ShellFixture, AReadOnlyDirectoryWithAWritableFileStillSaves) {
     f.close();
     EXPECT_EQ(readIni(), "com6\r\n");
 }
+
+QStringList settingsWarnings;
+void keepSettingsWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.contains(Ini))
+        settingsWarnings << message;
+}
+
+// The user's Orbex.ini that the user could not read (000) or may not write
+// (0444) keeps its port through a close that would write another, with one
+// warning. Root reads and writes every file, so the window's thread works as
+// "nobody" meanwhile, on a folder and file given to it (setfsuid: the file
+// accesses of this thread only, the same that LockedDirectory uses).
+class UsersSettingsFile : public ShellFixture, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(UsersSettingsFile, IsLeftUntouchedAtClose) {
+    constexpr uid_t Nobody = 65534;
+    writeIni("com2\r\n");
+    const QByteArray folder = QFile::encodeName(workDir.path());
+    const QByteArray ini = QFile::encodeName(Ini);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(folder.constData(), Nobody, Nobody), 0);
+        ASSERT_EQ(::chown(ini.constData(), Nobody, Nobody), 0);
+    }
+    ASSERT_EQ(::chmod(ini.constData(), GetParam()), 0);
+    settingsWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepSettingsWarnings);
+    if (root)
+        ::setfsuid(Nobody);
+    TForm1& f = createForm();
+    EXPECT_EQ(checkedPort(f), GetParam() == 0 ? 1 : 2);
+    f.COM5Click();
+    f.close();
+    if (root)
+        ::setfsuid(0);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(settingsWarnings.size(), 1) << settingsWarnings.join('\n').toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(ini.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, GetParam());
+    EXPECT_EQ(readIni(), "com2\r\n");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{Ini});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UsersSettingsFile, ::testing::Values(0000, 0444),
+                         [](const auto& info) {
+                             return info.param == 0 ? "Unreadable" : "ReadOnly";
+                         });
 
 TEST_F(ShellFixture, ClosingReplacesAnEarlierFileWithOneLine) {
     writeIni("com4\r\nsomething else\r\nmore\r\n");

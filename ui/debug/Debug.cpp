@@ -122,7 +122,7 @@ QString TForm_debug::textBeforeBlank(const QString& text) {
 }
 
 void TForm_debug::ReadSettings() {
-    const std::optional<QStringList> lines = DebugSettings::read(settingsFileName());
+    const std::optional<QStringList> lines = DebugSettings::read(m_settingsFile);
     if (!lines)
         return; // no file, or unreadable: the buttons keep their default texts
     for (int n = 1; n <= QuickButtonCount; ++n) {
@@ -139,8 +139,9 @@ void TForm_debug::WriteSettings() {
         lines << QStringLiteral("desc%1=").arg(n) + button->text()
               << QStringLiteral("adon%1=").arg(n) + button->toolTip();
     }
-    // A failure is not reported; the edits are tried again at the program's end.
-    if (DebugSettings::write(settingsFileName(), lines))
+    // A failure is warned of on the standard error only; the edits are tried
+    // again at the program's end.
+    if (DebugSettings::write(m_settingsFile, lines))
         m_buttonsEdited = false;
 }
 

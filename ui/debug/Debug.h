@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RewrittenFile.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -170,6 +172,7 @@ private:
     void WriteSettings();
     bool m_programEnding = false; // the windows close because the program ends
     bool m_buttonsEdited = false; // a quick button changed since the file was written
+    RewrittenFile m_settingsFile{settingsFileName()};
 
     // Line monitor
     void ConnectLineMonitor();

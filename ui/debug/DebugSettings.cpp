@@ -2,18 +2,14 @@
 #include "DebugSettings.h"
 
 #include "Cp1252.h"
-#include "TextFile.h"
 #include "TextLines.h"
 
 namespace DebugSettings {
 
-std::optional<QStringList> read(const QString& path) {
-    const TextFile::Contents contents = TextFile::read(path);
+std::optional<QStringList> read(RewrittenFile& file) {
+    const TextFile::Contents contents = file.read();
     if (!contents.ok())
         return std::nullopt;
-    if (contents.truncated)
-        qWarning("%s: only the first %lld bytes are read", qUtf8Printable(path),
-                 static_cast<long long>(TextFile::MaxBytes));
     return TextLines::split(Cp1252::decode(contents.bytes));
 }
 
@@ -26,11 +22,11 @@ QString value(const QStringList& lines, const QString& name) {
     return {};
 }
 
-bool write(const QString& path, const QStringList& lines) {
+bool write(const RewrittenFile& file, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += Cp1252::encode(line) + "\r\n";
-    return !TextFile::write(path, bytes);
+    return file.write(bytes);
 }
 
 } // namespace DebugSettings

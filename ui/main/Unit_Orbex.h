@@ -3,6 +3,7 @@
 
 #include "DeviceModels.h"
 #include "PortKeeper.h"
+#include "RewrittenFile.h"
 #include "SerialDevices.h"
 
 #include <QList>
@@ -82,6 +83,8 @@ public:
     void StatusBarMouseMove();
     void disarmDebugHotKey(); // step 1 of Timer1Timer
     void FormClose();
+    // "Orbex.ini" in the current folder: the port, read at start, written at close.
+    RewrittenFile settingsFile{QStringLiteral("Orbex.ini")};
     // The window has closed; the program ends with it.
     Q_SIGNAL void closed();
     // The hot key asks for the console; whoever answers makes Form_debug exist.

@@ -13,7 +13,6 @@
 #include "PortResolver.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
-#include "TextFile.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -26,7 +25,6 @@
 #include <optional>
 
 namespace {
-const QString SettingsFile = QStringLiteral("Orbex.ini");
 constexpr int DebugShortcut = 16429; // Ctrl+Insert
 
 struct PortItem {
@@ -73,11 +71,8 @@ QString withProblem(const QString& text, const QString& problem) {
 // The settings file's first line; nothing when the file is missing,
 // unreadable or empty. Read before the signal handling runs: a FIFO in its
 // place must not hold the start.
-std::optional<QString> readFirstSettingsLine() {
-    const TextFile::Contents contents = TextFile::read(SettingsFile);
-    if (!contents.ok() && !contents.missing)
-        qWarning("%s ignored: %s", qPrintable(SettingsFile), qPrintable(contents.error));
-    const QByteArray& head = contents.bytes;
+std::optional<QString> readFirstSettingsLine(RewrittenFile& file) {
+    const QByteArray head = file.read().bytes;
     if (head.isEmpty())
         return std::nullopt;
     const auto end =
@@ -109,7 +104,7 @@ void TForm1::InitMainWindow() {
     numberNewDevices();
     ShowPortDevices();
 
-    const std::optional<QString> line = readFirstSettingsLine();
+    const std::optional<QString> line = readFirstSettingsLine(settingsFile);
     new PortNotice(this, !line); // before the first port opens
     if (line) {
         for (int i = 0; i < int(PortItems.size()); ++i)
@@ -275,14 +270,13 @@ void TForm1::go_go_debug() {
     Form_debug->activateWindow();
 }
 
-// Writes the checked port (by TextFile's rule: a failed write leaves the
-// previous file whole, a device in its place is left alone); the window
-// closes anyway.
+// Writes the checked port (by RewrittenFile's rule: a failed write leaves the
+// previous file whole, a file the user could not read or may not write is
+// left alone); the window closes anyway.
 void TForm1::FormClose() {
     QByteArray lines;
     for (int i = 0; i < int(PortItems.size()); ++i)
         if (COMItems[i]->isChecked())
             lines += QByteArray(PortItems[i].settingsName) + "\r\n";
-    if (const std::optional<QString> error = TextFile::write(SettingsFile, lines))
-        qWarning("Cannot write %s: %s", qPrintable(SettingsFile), qPrintable(*error));
+    settingsFile.write(lines);
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <fcntl.h>
@@ -156,8 +157,11 @@ TEST_F(PortNoticeTest, StaysAwayWhenThePortOpensOrTheProgramWasStartedBefore) {
 // the user chooses a port, never by opening the menu.
 TEST_F(PortNoticeTest, OpeningTheComMenuWritesNoFile) {
     FakeSerialSystem system;
+    // A port map of its own: the fake devices must not reach other tests' map.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", system.root().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
     const QString mapFile = PortMap::defaultFilePath();
-    QFile::remove(mapFile);
     auto mapText = [&] {
         QFile file(mapFile);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");

@@ -215,6 +215,7 @@ void TComPort::networkLineEnded() {
     const auto text =
         NetworkLine::failureText(*endpoint, problem, int(TCommThread::ConnectLimit.count()));
     m_lineProblem = openFailure(m_port, text.reason, text.hint).message();
+    m_lineInUse = problem.failure == net::Failure::InUse;
 }
 
 void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
@@ -236,6 +237,7 @@ void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
     if ((eventMask & CommEvent::LineReady) && !m_vanished) {
         m_ready = true;
         m_lineProblem.clear();
+        m_lineInUse = false;
         if (!fire(OnLineReady, this))
             return;
     }

@@ -89,6 +89,11 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
         return {tr("%1 closed the connection").arg(at),
                 tr("The server was stopped or restarted; the program connects again by itself.")};
     }
+    case net::Failure::InUse:
+        return {tr("%1 refused the connection: \"%2\"").arg(at, serverText(problem.detail)),
+                tr("Another client holds the line at the server. Ending that client's "
+                   "connection frees it; a server that drops idle clients (ser2net: "
+                   "kickolduser, a timeout) frees it by itself.")};
     case net::Failure::Misbehaved:
         return {tr("The server at %1 misbehaved: it sent %2").arg(at, detail),
                 tr("The program ended the connection and connects again by itself; check the "

@@ -25,6 +25,7 @@ enum class Failure {
     ComPortRefused,   // the server refused the COM port option
     SettingsRefused,  // detail: which setting the server answered differently
     Closed,           // the server closed the connection; detail: its text, if it sent one
+    InUse,            // the server closed it saying the line is in use; detail: its text
     StoppedAnswering, // the connection timed out while open (keep-alive, unacknowledged data)
     Misbehaved,       // the server broke one of the bounds below; detail: which
 };
@@ -95,6 +96,8 @@ private:
     std::string brokenBound() const;
     // The first bytes the server sent, kept as its message should it close at once.
     void noteEarlyText(const char* data, std::size_t count);
+    // Reads what is left in the socket of a broken connection into the early text.
+    void takeLastWords();
 
     struct Lookup;
 

@@ -92,13 +92,16 @@ TEST(DevsimListen, ASecondClientIsRefusedWithALineThenClosed) {
     ASSERT_TRUE(second.connected());
     EXPECT_EQ(second.readToEnd(10000), "Port already in use\r\n");
 
-    // orbexctl meets the same refusal: on a raw line the words are data, but
-    // the connection ends.
+    // orbexctl meets the same refusal, even on a raw line where its first
+    // writes fail before the words are read: the port cannot be opened, told
+    // once, with the server's words and what frees the line.
     const OrbexctlRun refused = runOrbexctl({"--port", devsim->slavePath(), "info"});
-    EXPECT_NE(refused.status, 0);
-    // The end of a network line is told as the server's, not as an unplugged adapter.
-    EXPECT_TRUE(refused.err.contains("went away: 127.0.0.1:")) << qPrintable(refused.err);
-    EXPECT_FALSE(refused.err.contains("adapter")) << qPrintable(refused.err);
+    EXPECT_EQ(refused.status, 3) << qPrintable(refused.err);
+    EXPECT_EQ(refused.err.count('\n'), 1) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.startsWith("orbexctl: cannot open tcp://127.0.0.1:"))
+        << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("\"Port already in use\"")) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("Another client holds the line")) << qPrintable(refused.err);
 
     first.reset();
     const OrbexctlRun info = runOrbexctl({"--port", devsim->slavePath(), "info"});

@@ -2,6 +2,7 @@
 // Network lines under the port against small servers of the test's own.
 #include "ComPort.h"
 #include "Errors.h"
+#include "Loopback.h"
 #include "NetworkLine.h"
 #include "PortKeeper.h"
 #include "Wait.h"
@@ -18,17 +19,7 @@ namespace {
 // A listening socket on 127.0.0.1 with a free port.
 class Listener {
 public:
-    Listener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(m_fd, 4);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
+    Listener() { m_fd = bindLoopback(m_port, 4); }
     ~Listener() {
         if (m_client >= 0)
             ::close(m_client);
@@ -116,6 +107,7 @@ TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {
 TEST(NetworkPort, FailedConnectionsSayWhy) {
     Listener silent;
     Listener refusing;
+    Listener refusingRaw;
     Listener babbling;
     struct Case {
         QString name;
@@ -135,7 +127,15 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
              refusing.send("Port already in use\r\n");
              refusing.closeClient();
          },
-         "closed the connection: \"Port already in use\"", "Another user"},
+         "refused the connection: \"Port already in use\"",
+         "Another client holds the line at the server"},
+        {refusingRaw.name("tcp"),
+         [&] {
+             refusingRaw.accept();
+             refusingRaw.send("Port already in use\r\n");
+             refusingRaw.closeClient();
+         },
+         "refused the connection: \"Port already in use\"", "kickolduser"},
         {babbling.name("rfc2217"),
          [&] {
              babbling.accept();
@@ -160,6 +160,7 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
         EXPECT_EQ(lines[0], "TCOMPORT : cannot open " + test.name);
         EXPECT_TRUE(lines[1].contains(test.reason)) << qPrintable(lines[1]);
         EXPECT_TRUE(lines[2].contains(test.hint)) << qPrintable(lines[2]);
+        EXPECT_EQ(port.lineInUseAtServer(), QString(test.reason).contains("in use"));
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(WithSer2net, ASecondUserHearsTheServersRefusalAndARestartedServerIsFoundA
     second.setPort(name);
     second.Open();
     ASSERT_TRUE(waitFor([&] { return second.lineGone(); }, 10000));
-    EXPECT_TRUE(second.lineProblem().contains("closed the connection: \"Port already in use\""))
+    EXPECT_TRUE(second.lineProblem().contains("refused the connection: \"Port already in use\""))
         << qPrintable(second.lineProblem());
 
     ser2net.stop();

@@ -47,13 +47,14 @@ void DeviceSession::open() {
 }
 
 void DeviceSession::portStateChanged() {
-    // A port that never opened (or a network line that never connected) is
-    // an error; one that goes away later is waited for until the time-out.
+    // A port that never opened (or a network line that never connected, or
+    // one whose server refused it as in use) is an error; one that goes away
+    // later is waited for until the time-out.
     const PortKeeper& keeper = m_driver->portKeeper();
     if (keeper.state() == PortKeeper::State::Open)
         m_wasOpen = true;
-    if (m_wasOpen || m_finished || keeper.state() != PortKeeper::State::Waiting ||
-        keeper.connecting())
+    if ((m_wasOpen && !keeper.inUseAtServer()) || m_finished ||
+        keeper.state() != PortKeeper::State::Waiting || keeper.connecting())
         return;
     printError(openFailureLine(keeper.problem()));
     finish(ExitStatus::PortError);
@@ -61,7 +62,8 @@ void DeviceSession::portStateChanged() {
 
 void DeviceSession::finishOnHangUp() {
     connect(m_driver, &TOrbex::portStateChanged, this, [this] {
-        if (m_driver->portKeeper().state() != PortKeeper::State::Waiting)
+        // A failure to open is told once, by portStateChanged.
+        if (m_finished || m_driver->portKeeper().state() != PortKeeper::State::Waiting)
             return;
         // A network line says how it ended (the server closed it, stopped
         // answering, said why); a serial line can only have hung up.

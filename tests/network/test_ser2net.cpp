@@ -143,4 +143,20 @@ TEST(NetworkOrbexctl, ANetworkPortThatFailsEndsWithThePortError) {
     EXPECT_LT(run.elapsedMs, 5000);
 }
 
+// The reply time-out counts from the connection: a short one does not cut the
+// connect limit, so a server that never answers the COM port control is told
+// as such, once, as a port that cannot be opened.
+TEST(NetworkOrbexctl, AShortTimeOutLeavesTheConnectLimitItsFiveSeconds) {
+    int port = 0;
+    const int silent = bindLoopback(port, 4); // connects, never says a word
+    const OrbexctlRun run = runOrbexctl(
+        {"--port", QStringLiteral("rfc2217://127.0.0.1:%1").arg(port), "--timeout", "500", "info"});
+    ::close(silent);
+    EXPECT_EQ(run.status, 3) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("did not answer the COM port control (RFC 2217) within 5 s"))
+        << qPrintable(run.err);
+    EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+    EXPECT_GE(run.elapsedMs, 4500);
+}
+
 } // namespace

@@ -57,9 +57,11 @@ CommandLine readCommandLine(const QStringList& arguments) {
                                   QStringLiteral("com1 to com10, a device path, tcp://HOST:PORT or "
                                                  "rfc2217://HOST:PORT; repeat for more."),
                                   QStringLiteral("PORT"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("Wait for the device so long (default 3000)."),
-                                     QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("Wait for the device's replies so long (default 3000); a "
+                       "network line has 5 s to connect besides."),
+        QStringLiteral("MS"), QStringLiteral("3000"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("dump: write JSON."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("restore: print what would be sent."));

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -51,8 +52,8 @@ void DeviceSession::portStateChanged() {
     // one whose server refused it as in use) is an error; one that goes away
     // later is waited for until the time-out.
     const PortKeeper& keeper = m_driver->portKeeper();
-    if (keeper.state() == PortKeeper::State::Open)
-        m_wasOpen = true;
+    if (keeper.state() == PortKeeper::State::Open && !std::exchange(m_wasOpen, true) && m_task)
+        m_deadline->start(m_timeoutMs); // the wait for the report starts on an open line
     if ((m_wasOpen && !keeper.inUseAtServer()) || m_finished ||
         keeper.state() != PortKeeper::State::Waiting || keeper.connecting())
         return;
@@ -94,7 +95,9 @@ void DeviceSession::interrupt() {
 
 void DeviceSession::whenReported(std::function<void()> task) {
     m_task = std::move(task);
-    m_deadline->start(m_timeoutMs);
+    // A network line has its own connect limit; the time-out counts from its connection.
+    if (!m_driver->portKeeper().connecting())
+        m_deadline->start(m_timeoutMs);
 }
 
 void DeviceSession::onReplyLine(std::function<void(const QByteArray&)> listener) {

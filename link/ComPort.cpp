@@ -20,7 +20,7 @@ const QByteArray DefaultTerminator("\r\n");
 // The hint, when there is one, follows the reason on a line of its own.
 EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
     QString message = QLatin1String(TComPort::OpenFailurePrefix) + QStringLiteral("cannot open ") +
-                      name + QChar('\r') + reason;
+                      NetworkLine::nameInMessage(name) + QChar('\r') + reason;
     if (!hint.isEmpty())
         message += QChar('\r') + hint;
     return EComError(message);

@@ -98,6 +98,11 @@ void NetworkStream::fail(Failure failure, std::string detail) {
     m_fd = -1;
 }
 
+void NetworkStream::failWithError(int error) {
+    fail(Failure::SystemError, std::strerror(error));
+    m_problem.error = error;
+}
+
 bool NetworkStream::await(int fd, short events, int wakeFd, Clock::time_point deadline,
                           short* revents, Failure onTimeout) {
     switch (waitFor(fd, events, wakeFd, deadline, revents)) {
@@ -159,14 +164,14 @@ void NetworkStream::startLookup() {
 bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
     m_lookup = std::make_shared<Lookup>();
     if (m_lookup->doneFd < 0) {
-        fail(Failure::SystemError, std::strerror(errno));
+        failWithError(errno);
         return false;
     }
     // No thread to be had (a process at its limit) fails this open, not the program.
     try {
         startLookup();
     } catch (const std::system_error& e) {
-        fail(Failure::SystemError, e.what());
+        failWithError(e.code().value());
         return false;
     }
     if (!await(m_lookup->doneFd, POLLIN, wakeFd, deadline, nullptr, Failure::TimedOut))
@@ -224,7 +229,7 @@ bool NetworkStream::connectAny(int wakeFd, Clock::time_point deadline) {
     else if (lastError == ETIMEDOUT)
         fail(Failure::TimedOut);
     else
-        fail(Failure::SystemError, std::strerror(lastError));
+        failWithError(lastError);
     return false;
 }
 
@@ -398,7 +403,7 @@ Problem NetworkStream::endProblem() const {
     socklen_t size = sizeof error;
     if (m_fd >= 0 && ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0)
         return error == ETIMEDOUT ? Problem{Failure::StoppedAnswering, {}}
-                                  : Problem{Failure::SystemError, std::strerror(error)};
+                                  : Problem{Failure::SystemError, std::strerror(error), error};
     // What the server said before closing at once is its reason.
     return {Failure::Closed, {}};
 }

@@ -33,6 +33,7 @@ enum class Failure {
 struct Problem {
     Failure failure = Failure::None;
     std::string detail;
+    int error = 0; // SystemError: the errno value
 };
 
 // One connection to a network line: raw TCP, or Telnet with the COM port
@@ -92,6 +93,7 @@ private:
                short* revents, Failure onTimeout);
     void tune() const;
     void fail(Failure failure, std::string detail = {});
+    void failWithError(int error);
     // Which bound the server passed, checked after its bytes were taken in; empty when none.
     std::string brokenBound() const;
     // The first bytes the server sent, kept as its message should it close at once.

@@ -8,6 +8,8 @@
 #include "Wait.h"
 
 #include <QElapsedTimer>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -71,8 +73,8 @@ int freePort() {
 }
 
 TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) {
-    const char* good[] = {"tcp://rack-3:4001", "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
-                          "tcp://[fd00::5]:1/", "tcp://a.b.example:7"};
+    const char* good[] = {"tcp://rack-3:4001",  "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
+                          "tcp://[fd00::5]:1/", "tcp://a.b.example:7",      " tcp://rack-3:4001\t"};
     for (const char* name : good)
         EXPECT_EQ(NetworkLine::nameProblem(QString::fromLatin1(name)), QString()) << name;
     const char* bad[] = {"tcp://rack-3",  "tcp://rack-3:",   "tcp://rack-3:0",  "tcp://h:65536",
@@ -84,7 +86,25 @@ TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) 
     }
     EXPECT_EQ(NetworkLine::description("rfc2217://[::1]:2217"), "[::1]:2217 (network)");
     EXPECT_TRUE(NetworkLine::isNetworkName("udp://h:1"));
+    EXPECT_TRUE(NetworkLine::isNetworkName(" tcp://h:1"));
     EXPECT_FALSE(NetworkLine::isNetworkName("/dev/ttyUSB0"));
+}
+
+// A process out of descriptors is told how to raise its limit, not to check
+// the network.
+TEST(NetworkNames, AnOpenFileLimitHasItsOwnHint) {
+    const net::Endpoint at{net::Scheme::Tcp, "rack-3", "4001"};
+    const struct {
+        int error;
+        const char* hint;
+    } cases[] = {
+        {EMFILE, "ulimit -n"}, {ENFILE, "fs.file-max"}, {ENETUNREACH, "network connection"}};
+    for (const auto& test : cases) {
+        const auto text = NetworkLine::failureText(
+            at, {net::Failure::SystemError, std::strerror(test.error), test.error}, 5);
+        EXPECT_EQ(text.reason, QString("rack-3:4001: ") + std::strerror(test.error));
+        EXPECT_TRUE(text.hint.contains(test.hint)) << qPrintable(text.hint);
+    }
 }
 
 TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {

@@ -135,11 +135,13 @@ TEST_F(WithSer2net, OrbexctlDumpsAndRestoresSeveralNetworkPortsAtOnce) {
         EXPECT_TRUE(again.outLines().contains(name + ": hPos=128")) << qPrintable(again.out);
 }
 
+// The name's surrounding blanks (as pasted) are not part of it.
 TEST(NetworkOrbexctl, ANetworkPortThatFailsEndsWithThePortError) {
-    const OrbexctlRun run = runOrbexctl(
-        {"--port", QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::freePort()), "info"});
+    const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::freePort());
+    const OrbexctlRun run = runOrbexctl({"--port", " " + name + "\t", "info"});
     EXPECT_EQ(run.status, 3) << qPrintable(run.err);
-    EXPECT_TRUE(run.err.contains("Connection refused by 127.0.0.1")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.startsWith("orbexctl: cannot open " + name + ": Connection refused by"))
+        << qPrintable(run.err);
     EXPECT_LT(run.elapsedMs, 5000);
 }
 

@@ -4,6 +4,7 @@
 #include "OrbexctlRun.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ TEST(DevsimListen, OrbexctlDumpsEveryValueOverTcpAndTheSettingsOutliveTheClient)
     const OrbexctlRun get = runOrbexctl(port + QStringList{"get", "hPos"});
     ASSERT_EQ(get.status, 0) << qPrintable(get.err);
     EXPECT_TRUE(get.outLines().contains("hPos=77")) << qPrintable(get.out);
+
+    // A dump into a folder is named without ":" (tcp_127.0.0.1_PORT.profile).
+    QTemporaryDir dir;
+    const OrbexctlRun saved = runOrbexctl(port + QStringList{"dump", "--output-dir", dir.path()});
+    ASSERT_EQ(saved.status, 0) << qPrintable(saved.err);
+    const QString file = "tcp_127.0.0.1_" + devsim->slavePath().section(':', -1) + ".profile";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    EXPECT_EQ(saved.out, "written to " + dir.filePath(file) + "\n");
 }
 
 // A second client is told the port is in use and closed; the first keeps it

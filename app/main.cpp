@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -24,6 +25,58 @@ bool enterUserSettingsFolder() {
         return true;
     qCritical("orbex-remote: cannot use the settings folder %s", qPrintable(folder));
     return false;
+}
+
+// Qt's own command-line options, which QApplication takes out of the
+// arguments: known to the first check, so that it can refuse everything else
+// before a display is needed.
+void acceptQtOptions(QCommandLineParser& parser) {
+    static const char* const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowicon",
+                                            "qwindowtitle",
+                                            "style",
+                                            "stylesheet",
+                                            "session",
+                                            "geometry",
+                                            "title",
+                                            "display",
+                                            "name",
+                                            "font",
+                                            "fn",
+                                            "background",
+                                            "bg",
+                                            "foreground",
+                                            "fg",
+                                            "button",
+                                            "btn",
+                                            "visual",
+                                            "ncols",
+                                            "cmap",
+                                            "im",
+                                            "qmljsdebugger"};
+    static const char* const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    for (const char* name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// A usage error: said on standard error, status 2, no window.
+int usageError(const QString& text) {
+    // Straight to standard error: Qt's log may go to the journal instead.
+    const QByteArray line = "orbex-remote: " + text.toLocal8Bit() + "\nTry orbex-remote --help.\n";
+    std::fputs(line.constData(), stderr);
+    return 2;
 }
 } // namespace
 
@@ -49,15 +102,20 @@ int main(int argc, char* argv[]) {
         QStringLiteral("n"), QString::number(LogView::DefaultLineLimit));
     parser.addOption(logLines);
     {
-        // --help and --version are answered before any GUI object exists, so
-        // they need no display. Qt's own GUI options are unknown here; the
-        // full check follows once the application object has taken them.
+        // --help, --version and a wrong command line are answered before any
+        // GUI object exists, so they need no display.
         const QCoreApplication options(argc, argv);
-        parser.parse(QCoreApplication::arguments());
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // -platform
+        acceptQtOptions(parser);
+        if (!parser.parse(QCoreApplication::arguments()))
+            return usageError(parser.errorText());
         if (parser.isSet(versionOption))
             parser.showVersion();
         if (parser.isSet(helpOption))
             parser.showHelp();
+        if (!parser.positionalArguments().isEmpty())
+            return usageError(QStringLiteral("unexpected argument \"%1\"")
+                                  .arg(parser.positionalArguments().constFirst()));
     }
     QApplication app(argc, argv);
     // Lets the desktop match the window with its menu entry and icon.

@@ -20,7 +20,7 @@ const QByteArray DefaultTerminator("\r\n");
 // The hint, when there is one, follows the reason on a line of its own.
 EComError openFailure(const QString& name, const QString& reason, const QString& hint = {}) {
     QString message = QLatin1String(TComPort::OpenFailurePrefix) + QStringLiteral("cannot open ") +
-                      name + QChar('\r') + reason;
+                      NetworkLine::nameInMessage(name) + QChar('\r') + reason;
     if (!hint.isEmpty())
         message += QChar('\r') + hint;
     return EComError(message);
@@ -215,6 +215,7 @@ void TComPort::networkLineEnded() {
     const auto text =
         NetworkLine::failureText(*endpoint, problem, int(TCommThread::ConnectLimit.count()));
     m_lineProblem = openFailure(m_port, text.reason, text.hint).message();
+    m_lineInUse = problem.failure == net::Failure::InUse;
 }
 
 void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
@@ -236,6 +237,7 @@ void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
     if ((eventMask & CommEvent::LineReady) && !m_vanished) {
         m_ready = true;
         m_lineProblem.clear();
+        m_lineInUse = false;
         if (!fire(OnLineReady, this))
             return;
     }

@@ -59,6 +59,8 @@ public:
     // Why a network line failed or went away, in the form of the open error;
     // kept until the line is ready again.
     QString lineProblem() const { return m_lineProblem; }
+    // The server refused the network line because another client holds it.
+    bool lineInUseAtServer() const { return m_lineInUse; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -127,5 +129,6 @@ private:
     bool m_network = false;
     bool m_ready = false; // bytes can go out
     QString m_lineProblem;
+    bool m_lineInUse = false;
     quint64 m_generation = 0; // counts opens
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NetworkLine.h"
 
+#include "PortDiagnosis.h"
+
 #include <QCoreApplication>
 
 namespace NetworkLine {
@@ -32,10 +34,17 @@ bool isNetworkName(const QString& name) {
     return net::isNetworkName(name.toStdString());
 }
 
+QString nameInMessage(const QString& name) {
+    const QString shown = name.trimmed();
+    if (shown.size() <= MessageNameLength)
+        return shown;
+    return shown.left(MessageNameLength - 3) + QStringLiteral("...");
+}
+
 QString nameProblem(const QString& name) {
     if (net::parseEndpoint(name.toStdString()))
         return {};
-    return tr("\"%1\" is not a network port name.").arg(name) + QLatin1Char('\r') +
+    return tr("\"%1\" is not a network port name.").arg(nameInMessage(name)) + QLatin1Char('\r') +
            tr("Write tcp://HOST:PORT or rfc2217://HOST:PORT: HOST a name, an IPv4 address or an "
               "IPv6 address in brackets ([fd00::5]), PORT a number from 1 to 65535.");
 }
@@ -67,8 +76,11 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
         return {tr("No connection to %1 within %2 s").arg(at).arg(limitSeconds),
                 tr("Check that the host is switched on and reachable (network cable, address, "
                    "firewall).")};
-    case net::Failure::SystemError:
-        return {tr("%1: %2").arg(at, detail), tr("Check the network connection to the host.")};
+    case net::Failure::SystemError: {
+        const QString limit = fileLimitHint(problem.error);
+        return {tr("%1: %2").arg(at, detail),
+                limit.isEmpty() ? tr("Check the network connection to the host.") : limit};
+    }
     case net::Failure::NoAnswer:
         return {tr("%1 did not answer the COM port control (RFC 2217) within %2 s")
                     .arg(at)
@@ -89,6 +101,11 @@ FailureText failureText(const net::Endpoint& endpoint, const net::Problem& probl
         return {tr("%1 closed the connection").arg(at),
                 tr("The server was stopped or restarted; the program connects again by itself.")};
     }
+    case net::Failure::InUse:
+        return {tr("%1 refused the connection: \"%2\"").arg(at, serverText(problem.detail)),
+                tr("Another client holds the line at the server. Ending that client's "
+                   "connection frees it; a server that drops idle clients (ser2net: "
+                   "kickolduser, a timeout) frees it by itself.")};
     case net::Failure::Misbehaved:
         return {tr("The server at %1 misbehaved: it sent %2").arg(at, detail),
                 tr("The program ended the connection and connects again by itself; check the "

@@ -11,6 +11,11 @@ namespace NetworkLine {
 
 // Any "scheme://" name: a network name, well formed or not, never a path.
 bool isNetworkName(const QString& name);
+// A port name as messages show it: without surrounding blanks, and cut with
+// "..." past MessageNameLength characters, so that a pasted text cannot
+// flood a message.
+constexpr qsizetype MessageNameLength = 80;
+QString nameInMessage(const QString& name);
 // Empty when the name is well formed, else the reason and the accepted forms.
 QString nameProblem(const QString& name);
 // "HOST:PORT (network)" for the COM menu and lists; empty for other names.

@@ -156,7 +156,19 @@ QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot
     return holders;
 }
 
+QString fileLimitHint(int error) {
+    if (error == EMFILE)
+        return tr("The program has as many files open as it may: raise its limit (ulimit -n, or "
+                  "LimitNOFILE= in a service) or open fewer ports at once.");
+    if (error == ENFILE)
+        return tr("The system has as many files open as it may: raise fs.file-max, or end "
+                  "programs that hold many files.");
+    return {};
+}
+
 QString openFailureHint(const QString& devicePath, int error, const QString& procRoot) {
+    if (const QString hint = fileLimitHint(error); !hint.isEmpty())
+        return hint;
     if (error == EIO)
         return tr("%1: no UART at this address. The port exists on paper only (typical for com2 "
                   "to com4 on a PC); choose the port the device is plugged into.")

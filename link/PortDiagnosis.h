@@ -16,6 +16,10 @@ struct PortHolder {
 QList<PortHolder> portHolders(const QString& devicePath,
                               const QString& procRoot = QStringLiteral("/proc"));
 
+// For a process at its limit of open files (EMFILE, ENFILE): how to raise it;
+// empty for other errors.
+QString fileLimitHint(int error);
+
 // What went wrong opening `devicePath` with the errno value `error`, and what
 // helps: the group to join on a permission error, the process holding a busy
 // port (or the prober that probably does), the adapter to plug in when the

@@ -111,7 +111,13 @@ int PortKeeper::openErrorCode() const {
     return state() == State::Waiting && !m_openError.isEmpty() ? m_port.openErrorCode() : 0;
 }
 
+bool PortKeeper::inUseAtServer() const {
+    return state() == State::Waiting && m_port.lineInUseAtServer();
+}
+
 QString PortKeeper::problemInBrief() const {
+    if (inUseAtServer())
+        return tr("in use at the server");
     return portProblemInBrief(m_path, openErrorCode());
 }
 

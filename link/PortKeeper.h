@@ -54,6 +54,9 @@ public:
     // The errno value of the failed open the keeper waits after; 0 when it
     // does not wait, or waits because the line went away.
     int openErrorCode() const;
+    // A network server refused the line: another client holds it there. As
+    // a busy serial port, the port cannot be opened until that one lets go.
+    bool inUseAtServer() const;
     // The same in a few words: "no permission", "in use by PID 1234
     // (ModemManager)", "not present"; empty when there is nothing to name.
     QString problemInBrief() const;

@@ -20,6 +20,7 @@ struct Endpoint {
     std::string hostPort() const;
 };
 
+// Blanks around a name are ignored.
 // True for any name with a "scheme://" start: such a name is a network name,
 // well formed or not, never a path.
 bool isNetworkName(std::string_view name);

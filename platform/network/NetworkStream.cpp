@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NetworkStream.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -33,6 +35,15 @@ constexpr int KeepCount = 3;
 constexpr unsigned UserTimeoutMs = 10000;
 
 enum class Wait { Ready, TimedOut, Stopped };
+
+// A server that closes at once: a refusal when its words say the line is in
+// use ("Port already in use"), else a plain close with what it said.
+Problem closedSaying(const std::string& text) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return {lower.find("in use") != std::string::npos ? Failure::InUse : Failure::Closed, text};
+}
 
 // Waits for `events` on fd, the wake descriptor or the deadline.
 Wait waitFor(int fd, short events, int wakeFd, Clock::time_point deadline, short* revents) {
@@ -85,6 +96,11 @@ void NetworkStream::fail(Failure failure, std::string detail) {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+void NetworkStream::failWithError(int error) {
+    fail(Failure::SystemError, std::strerror(error));
+    m_problem.error = error;
 }
 
 bool NetworkStream::await(int fd, short events, int wakeFd, Clock::time_point deadline,
@@ -148,14 +164,14 @@ void NetworkStream::startLookup() {
 bool NetworkStream::resolve(int wakeFd, Clock::time_point deadline) {
     m_lookup = std::make_shared<Lookup>();
     if (m_lookup->doneFd < 0) {
-        fail(Failure::SystemError, std::strerror(errno));
+        failWithError(errno);
         return false;
     }
     // No thread to be had (a process at its limit) fails this open, not the program.
     try {
         startLookup();
     } catch (const std::system_error& e) {
-        fail(Failure::SystemError, e.what());
+        failWithError(e.code().value());
         return false;
     }
     if (!await(m_lookup->doneFd, POLLIN, wakeFd, deadline, nullptr, Failure::TimedOut))
@@ -213,7 +229,7 @@ bool NetworkStream::connectAny(int wakeFd, Clock::time_point deadline) {
     else if (lastError == ETIMEDOUT)
         fail(Failure::TimedOut);
     else
-        fail(Failure::SystemError, std::strerror(lastError));
+        failWithError(lastError);
     return false;
 }
 
@@ -234,7 +250,8 @@ bool NetworkStream::negotiate(int wakeFd, Clock::time_point deadline) {
         m_raw += m_telnet->output();
         m_telnet->output().clear();
         if (!flushOutput()) {
-            fail(Failure::Closed, m_earlyText);
+            const Problem closed = closedSaying(m_earlyText);
+            fail(closed.failure, closed.detail);
             return false;
         }
         if (std::string broken = brokenBound(); !broken.empty()) {
@@ -265,7 +282,8 @@ bool NetworkStream::negotiate(int wakeFd, Clock::time_point deadline) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0) {
-            fail(Failure::Closed, m_earlyText);
+            const Problem closed = closedSaying(m_earlyText);
+            fail(closed.failure, closed.detail);
             return false;
         }
         const std::size_t before = m_inbox.size();
@@ -340,7 +358,12 @@ bool NetworkStream::flushOutput() {
         } else if (n < 0 && errno == EAGAIN) {
             return true;
         } else {
+            // A server that refuses a client says why and closes; our write
+            // fails before its words were read, and they are still there.
+            const int error = errno;
             m_raw.clear();
+            takeLastWords();
+            errno = error;
             return false;
         }
     }
@@ -354,17 +377,35 @@ void NetworkStream::noteEarlyText(const char* data, std::size_t count) {
     m_earlyText.append(data, std::min(room, count));
 }
 
+void NetworkStream::takeLastWords() {
+    char buffer[512];
+    std::string data;
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0 || data.size() > EarlyTextLimit)
+            break;
+        if (m_telnet)
+            m_telnet->receive(buffer, std::size_t(n), data);
+        else
+            data.append(buffer, std::size_t(n));
+    }
+    noteEarlyText(data.data(), data.size());
+}
+
 Problem NetworkStream::endProblem() const {
     if (m_problem.failure == Failure::Misbehaved)
         return m_problem;
+    // What the server said before closing at once is its reason, also when a
+    // write of ours failed after its close (EPIPE on the socket).
+    if (!m_earlyText.empty() && Clock::now() - m_connectedAt <= EarlyWindow)
+        return closedSaying(m_earlyText);
     int error = 0;
     socklen_t size = sizeof error;
     if (m_fd >= 0 && ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error != 0)
         return error == ETIMEDOUT ? Problem{Failure::StoppedAnswering, {}}
-                                  : Problem{Failure::SystemError, std::strerror(error)};
+                                  : Problem{Failure::SystemError, std::strerror(error), error};
     // What the server said before closing at once is its reason.
-    const bool early = Clock::now() - m_connectedAt <= EarlyWindow;
-    return {Failure::Closed, early ? m_earlyText : std::string()};
+    return {Failure::Closed, {}};
 }
 
 } // namespace net

@@ -25,6 +25,7 @@ enum class Failure {
     ComPortRefused,   // the server refused the COM port option
     SettingsRefused,  // detail: which setting the server answered differently
     Closed,           // the server closed the connection; detail: its text, if it sent one
+    InUse,            // the server closed it saying the line is in use; detail: its text
     StoppedAnswering, // the connection timed out while open (keep-alive, unacknowledged data)
     Misbehaved,       // the server broke one of the bounds below; detail: which
 };
@@ -32,6 +33,7 @@ enum class Failure {
 struct Problem {
     Failure failure = Failure::None;
     std::string detail;
+    int error = 0; // SystemError: the errno value
 };
 
 // One connection to a network line: raw TCP, or Telnet with the COM port
@@ -91,10 +93,13 @@ private:
                short* revents, Failure onTimeout);
     void tune() const;
     void fail(Failure failure, std::string detail = {});
+    void failWithError(int error);
     // Which bound the server passed, checked after its bytes were taken in; empty when none.
     std::string brokenBound() const;
     // The first bytes the server sent, kept as its message should it close at once.
     void noteEarlyText(const char* data, std::size_t count);
+    // Reads what is left in the socket of a broken connection into the early text.
+    void takeLastWords();
 
     struct Lookup;
 

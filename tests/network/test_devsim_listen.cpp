@@ -4,6 +4,7 @@
 #include "OrbexctlRun.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ TEST(DevsimListen, OrbexctlDumpsEveryValueOverTcpAndTheSettingsOutliveTheClient)
     const OrbexctlRun get = runOrbexctl(port + QStringList{"get", "hPos"});
     ASSERT_EQ(get.status, 0) << qPrintable(get.err);
     EXPECT_TRUE(get.outLines().contains("hPos=77")) << qPrintable(get.out);
+
+    // A dump into a folder is named without ":" (tcp_127.0.0.1_PORT.profile).
+    QTemporaryDir dir;
+    const OrbexctlRun saved = runOrbexctl(port + QStringList{"dump", "--output-dir", dir.path()});
+    ASSERT_EQ(saved.status, 0) << qPrintable(saved.err);
+    const QString file = "tcp_127.0.0.1_" + devsim->slavePath().section(':', -1) + ".profile";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    EXPECT_EQ(saved.out, "written to " + dir.filePath(file) + "\n");
 }
 
 // A second client is told the port is in use and closed; the first keeps it
@@ -92,13 +101,16 @@ TEST(DevsimListen, ASecondClientIsRefusedWithALineThenClosed) {
     ASSERT_TRUE(second.connected());
     EXPECT_EQ(second.readToEnd(10000), "Port already in use\r\n");
 
-    // orbexctl meets the same refusal: on a raw line the words are data, but
-    // the connection ends.
+    // orbexctl meets the same refusal, even on a raw line where its first
+    // writes fail before the words are read: the port cannot be opened, told
+    // once, with the server's words and what frees the line.
     const OrbexctlRun refused = runOrbexctl({"--port", devsim->slavePath(), "info"});
-    EXPECT_NE(refused.status, 0);
-    // The end of a network line is told as the server's, not as an unplugged adapter.
-    EXPECT_TRUE(refused.err.contains("went away: 127.0.0.1:")) << qPrintable(refused.err);
-    EXPECT_FALSE(refused.err.contains("adapter")) << qPrintable(refused.err);
+    EXPECT_EQ(refused.status, 3) << qPrintable(refused.err);
+    EXPECT_EQ(refused.err.count('\n'), 1) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.startsWith("orbexctl: cannot open tcp://127.0.0.1:"))
+        << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("\"Port already in use\"")) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains("Another client holds the line")) << qPrintable(refused.err);
 
     first.reset();
     const OrbexctlRun info = runOrbexctl({"--port", devsim->slavePath(), "info"});

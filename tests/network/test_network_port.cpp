@@ -2,11 +2,14 @@
 // Network lines under the port against small servers of the test's own.
 #include "ComPort.h"
 #include "Errors.h"
+#include "Loopback.h"
 #include "NetworkLine.h"
 #include "PortKeeper.h"
 #include "Wait.h"
 
 #include <QElapsedTimer>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,17 +21,7 @@ namespace {
 // A listening socket on 127.0.0.1 with a free port.
 class Listener {
 public:
-    Listener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(m_fd, 4);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
+    Listener() { m_fd = bindLoopback(m_port, 4); }
     ~Listener() {
         if (m_client >= 0)
             ::close(m_client);
@@ -80,8 +73,8 @@ int freePort() {
 }
 
 TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) {
-    const char* good[] = {"tcp://rack-3:4001", "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
-                          "tcp://[fd00::5]:1/", "tcp://a.b.example:7"};
+    const char* good[] = {"tcp://rack-3:4001",  "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
+                          "tcp://[fd00::5]:1/", "tcp://a.b.example:7",      " tcp://rack-3:4001\t"};
     for (const char* name : good)
         EXPECT_EQ(NetworkLine::nameProblem(QString::fromLatin1(name)), QString()) << name;
     const char* bad[] = {"tcp://rack-3",  "tcp://rack-3:",   "tcp://rack-3:0",  "tcp://h:65536",
@@ -93,7 +86,25 @@ TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) 
     }
     EXPECT_EQ(NetworkLine::description("rfc2217://[::1]:2217"), "[::1]:2217 (network)");
     EXPECT_TRUE(NetworkLine::isNetworkName("udp://h:1"));
+    EXPECT_TRUE(NetworkLine::isNetworkName(" tcp://h:1"));
     EXPECT_FALSE(NetworkLine::isNetworkName("/dev/ttyUSB0"));
+}
+
+// A process out of descriptors is told how to raise its limit, not to check
+// the network.
+TEST(NetworkNames, AnOpenFileLimitHasItsOwnHint) {
+    const net::Endpoint at{net::Scheme::Tcp, "rack-3", "4001"};
+    const struct {
+        int error;
+        const char* hint;
+    } cases[] = {
+        {EMFILE, "ulimit -n"}, {ENFILE, "fs.file-max"}, {ENETUNREACH, "network connection"}};
+    for (const auto& test : cases) {
+        const auto text = NetworkLine::failureText(
+            at, {net::Failure::SystemError, std::strerror(test.error), test.error}, 5);
+        EXPECT_EQ(text.reason, QString("rack-3:4001: ") + std::strerror(test.error));
+        EXPECT_TRUE(text.hint.contains(test.hint)) << qPrintable(text.hint);
+    }
 }
 
 TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {
@@ -116,6 +127,7 @@ TEST(NetworkPort, AMalformedNameFailsTheOpenWithTheAcceptedForms) {
 TEST(NetworkPort, FailedConnectionsSayWhy) {
     Listener silent;
     Listener refusing;
+    Listener refusingRaw;
     Listener babbling;
     struct Case {
         QString name;
@@ -135,7 +147,15 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
              refusing.send("Port already in use\r\n");
              refusing.closeClient();
          },
-         "closed the connection: \"Port already in use\"", "Another user"},
+         "refused the connection: \"Port already in use\"",
+         "Another client holds the line at the server"},
+        {refusingRaw.name("tcp"),
+         [&] {
+             refusingRaw.accept();
+             refusingRaw.send("Port already in use\r\n");
+             refusingRaw.closeClient();
+         },
+         "refused the connection: \"Port already in use\"", "kickolduser"},
         {babbling.name("rfc2217"),
          [&] {
              babbling.accept();
@@ -160,6 +180,7 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
         EXPECT_EQ(lines[0], "TCOMPORT : cannot open " + test.name);
         EXPECT_TRUE(lines[1].contains(test.reason)) << qPrintable(lines[1]);
         EXPECT_TRUE(lines[2].contains(test.hint)) << qPrintable(lines[2]);
+        EXPECT_EQ(port.lineInUseAtServer(), QString(test.reason).contains("in use"));
     }
 }
 

@@ -2,6 +2,7 @@
 // The network stream against scripted local servers, in-process: writes that
 // take what fits, a server that reads nothing, receives that hold only Telnet
 // commands, and the bounds that end a misbehaving server's connection.
+#include "Loopback.h"
 #include "NetworkStream.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,8 @@ const std::string AgreeAt9600 = std::string{Iac, Do, ComPort} + sb({101, 0, 0, 0
 class Server {
 public:
     Server() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
         // Small buffers, so that a server that reads nothing stops the client soon.
-        const int small = 4096;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(m_listen, 1);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
+        m_listen = bindLoopback(m_port, 1, 4096);
     }
     ~Server() {
         if (m_script.joinable())
@@ -62,6 +53,10 @@ public:
         });
     }
     void join() { m_script.join(); }
+    void close() {
+        ::close(m_client);
+        m_client = -1;
+    }
     net::Endpoint endpoint(net::Scheme scheme) const {
         return {scheme, "127.0.0.1", std::to_string(m_port)};
     }
@@ -177,6 +172,39 @@ TEST(NetworkStream, AReceiveOfOnlyTelnetCommandsGivesNoDataAndIsAnswered) {
     EXPECT_GT(readReady(stream, data), 0);
     EXPECT_EQ(data, "?\r\n");
     EXPECT_EQ(stream.endProblem().failure, net::Failure::Closed); // nothing broke a bound
+}
+
+// A raw server that refuses a second client says why and closes before the
+// client read anything; the client's writes then fail (EPIPE), and the words
+// are still its reason. Other closing words stay a plain close.
+TEST(NetworkStream, TheServersLastWordsAreHeardAfterAWriteFailed) {
+    const struct Case {
+        std::string words;
+        net::Failure failure;
+    } cases[] = {
+        {"Port already in use\r\n", net::Failure::InUse},
+        {"PORT IN USE", net::Failure::InUse},
+        {"Goodbye\r\n", net::Failure::Closed},
+    };
+    for (const Case& test : cases) {
+        Server server;
+        Wake wake;
+        NetworkStream stream(server.endpoint(net::Scheme::Tcp));
+        server.acceptAndSend(test.words);
+        ASSERT_TRUE(stream.establish(wake.fd, Limit));
+        server.join();
+        server.close();
+        ssize_t written = 0;
+        for (int i = 0; i < 100 && written >= 0; ++i) {
+            written = stream.write("?\r\n", 3);
+            if (written >= 0)
+                ::poll(nullptr, 0, 10); // the close's answer to our bytes on its way back
+        }
+        ASSERT_LT(written, 0) << "writes never failed";
+        const net::Problem problem = stream.endProblem();
+        EXPECT_EQ(problem.failure, test.failure) << test.words;
+        EXPECT_EQ(problem.detail, test.words);
+    }
 }
 
 // What a hostile server sends after the COM port option was agreed, and the bound it passes.

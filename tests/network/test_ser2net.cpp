@@ -86,7 +86,7 @@ TEST_F(WithSer2net, ASecondUserHearsTheServersRefusalAndARestartedServerIsFoundA
     second.setPort(name);
     second.Open();
     ASSERT_TRUE(waitFor([&] { return second.lineGone(); }, 10000));
-    EXPECT_TRUE(second.lineProblem().contains("closed the connection: \"Port already in use\""))
+    EXPECT_TRUE(second.lineProblem().contains("refused the connection: \"Port already in use\""))
         << qPrintable(second.lineProblem());
 
     ser2net.stop();
@@ -135,12 +135,30 @@ TEST_F(WithSer2net, OrbexctlDumpsAndRestoresSeveralNetworkPortsAtOnce) {
         EXPECT_TRUE(again.outLines().contains(name + ": hPos=128")) << qPrintable(again.out);
 }
 
+// The name's surrounding blanks (as pasted) are not part of it.
 TEST(NetworkOrbexctl, ANetworkPortThatFailsEndsWithThePortError) {
-    const OrbexctlRun run = runOrbexctl(
-        {"--port", QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::freePort()), "info"});
+    const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::freePort());
+    const OrbexctlRun run = runOrbexctl({"--port", " " + name + "\t", "info"});
     EXPECT_EQ(run.status, 3) << qPrintable(run.err);
-    EXPECT_TRUE(run.err.contains("Connection refused by 127.0.0.1")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.startsWith("orbexctl: cannot open " + name + ": Connection refused by"))
+        << qPrintable(run.err);
     EXPECT_LT(run.elapsedMs, 5000);
+}
+
+// The reply time-out counts from the connection: a short one does not cut the
+// connect limit, so a server that never answers the COM port control is told
+// as such, once, as a port that cannot be opened.
+TEST(NetworkOrbexctl, AShortTimeOutLeavesTheConnectLimitItsFiveSeconds) {
+    int port = 0;
+    const int silent = bindLoopback(port, 4); // connects, never says a word
+    const OrbexctlRun run = runOrbexctl(
+        {"--port", QStringLiteral("rfc2217://127.0.0.1:%1").arg(port), "--timeout", "500", "info"});
+    ::close(silent);
+    EXPECT_EQ(run.status, 3) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("did not answer the COM port control (RFC 2217) within 5 s"))
+        << qPrintable(run.err);
+    EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+    EXPECT_GE(run.elapsedMs, 4500);
 }
 
 } // namespace

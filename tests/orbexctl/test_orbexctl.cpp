@@ -277,6 +277,30 @@ TEST(Orbexctl, UsageErrorsGiveStatus2BeforeAnyPortOpens) {
     }
 }
 
+// Names that stand for no port are usage errors, told in one line, a long
+// one cut, with no port opened.
+TEST(Orbexctl, PortNamesThatStandForNoPortAreUsageErrors) {
+    const QString longHost(300, 'x');
+    const struct {
+        QString port;
+        const char* says;
+    } cases[] = {
+        {"com0", "--port com0: the COM names are com1 to com10"},
+        {"COM11", "--port COM11: the COM names are com1 to com10"},
+        {R"(\\.\com12)", "the COM names are com1 to com10"},
+        {"tcp://rack-3", "\"tcp://rack-3\" is not a network port name. Write tcp://HOST:PORT"},
+        {"rfc2217://" + longHost + ":1", "xxx...\" is not a network port name. Write"},
+    };
+    for (const auto& test : cases) {
+        const OrbexctlRun run = runOrbexctl({"--port", test.port, "info"});
+        EXPECT_EQ(run.status, 2) << qPrintable(test.port);
+        EXPECT_TRUE(run.err.startsWith("orbexctl: ")) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(test.says)) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains(".:")) << qPrintable(run.err);
+        EXPECT_LT(run.err.size(), 400) << qPrintable(run.err);
+    }
+}
+
 TEST(Orbexctl, UsageErrorsSayWhatIsWrongWithEchoedInputEscaped) {
     const struct {
         QStringList arguments;

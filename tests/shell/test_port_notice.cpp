@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeSerialSystem.h"
+#include "Loopback.h"
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "PortNotice.h"
@@ -18,6 +19,8 @@
 #include <QToolButton>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,34 @@ public:
 
 private:
     int m_fd;
+};
+
+// A raw TCP server whose line another client holds: every client it accepts
+// hears "Port already in use" and is closed, as a device server says it.
+class RefusingServer {
+public:
+    RefusingServer() {
+        int port = 0;
+        m_listen = bindLoopback(port, 4);
+        m_name = QStringLiteral("127.0.0.1:%1").arg(port);
+        m_refuser = std::thread([this] {
+            for (int client; (client = ::accept(m_listen, nullptr, nullptr)) >= 0;) {
+                ::send(client, "Port already in use\r\n", 21, MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~RefusingServer() {
+        ::shutdown(m_listen, SHUT_RDWR); // ends the accept
+        m_refuser.join();
+        ::close(m_listen);
+    }
+    QString hostPort() const { return m_name; }
+
+private:
+    int m_listen = -1;
+    QString m_name;
+    std::thread m_refuser;
 };
 
 class PortNoticeTest : public ShellFixture {
@@ -91,6 +122,23 @@ TEST_F(PortNoticeTest, ExplainsABusyPortUntilItOpensAndOnlyOnce) {
     EXPECT_EQ(panelText(2), "Communication : RS-232 ()");
     EXPECT_FALSE(noticeShown());
     EXPECT_TRUE(comColumn(1).contains(", in use by PID ")) << comColumn(1).toStdString();
+}
+
+// The status bar names the network line; the notice, the COM menu and the
+// tooltip say that another client holds it at the server and what frees it.
+TEST_F(PortNoticeTest, ANetworkLineHeldAtTheServerIsToldAsInUse) {
+    const RefusingServer server;
+    setPortPath(1, "tcp://" + server.hostPort());
+    showForm();
+    ASSERT_TRUE(waitFor([&] { return noticeShown(); }, 15000));
+    EXPECT_TRUE(noticeText().contains("\"Port already in use\"")) << noticeText().toStdString();
+    EXPECT_TRUE(noticeText().contains("Another client holds the line at the server"))
+        << noticeText().toStdString();
+    EXPECT_FALSE(noticeText().contains("TCOMPORT")) << noticeText().toStdString();
+    EXPECT_TRUE(comColumn(0).contains("in use at the server")) << comColumn(0).toStdString();
+    EXPECT_EQ(panelText(2), "Communication : " + server.hostPort() + " (network)");
+    EXPECT_TRUE(form->StatusPanels[2]->toolTip().contains("Another client holds the line"))
+        << form->StatusPanels[2]->toolTip().toStdString();
 }
 
 TEST_F(PortNoticeTest, CanBeClosedAndStaysClosed) {

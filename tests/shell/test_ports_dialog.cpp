@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +267,60 @@ TEST_F(PortsDialog, RefusesAMalformedHostWithTheAcceptedForms) {
     EXPECT_EQ(mapText(), before);
 }
 
+// A port out of range is refused with a message, as typed (70000 does not
+// become 7000); changing a field clears an old complaint; a number that an
+// ORBEX_COMn variable sets is not offered first.
+TEST_F(PortsDialog, RefusesAPortOutOfRangeAsTypedAndClearsTheComplaintOnAChange) {
+    qputenv("ORBEX_COM5", "/dev/pts/998");
+    clickButton("AddNetworkPort");
+    qunsetenv("ORBEX_COM5");
+    NetworkPortDialog* add = networkDialog();
+    ASSERT_TRUE(add);
+    auto* number = add->findChild<QComboBox*>("Number");
+    EXPECT_EQ(number->currentText(), "com7"); // com5 is set aside, com6 held
+    EXPECT_EQ(number->itemText(4), "com5 (ORBEX_COM5 is /dev/pts/998)");
+
+    const QByteArray before = mapText();
+    auto* host = add->findChild<QLineEdit*>("Host");
+    auto* port = add->findChild<QLineEdit*>("Port");
+    auto* problem = add->findChild<QLabel*>("Problem");
+    const struct {
+        const char* port;
+        const char* says;
+    } cases[] = {{"70000", "\"70000\""}, {"0", "\"0\""}, {"4o01", "\"4o01\""}, {"", "\"\""}};
+    QTest::keyClicks(host, "rack-3");
+    for (const auto& test : cases) {
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(port, Qt::Key_Delete);
+        QTest::keyClicks(port, test.port);
+        EXPECT_EQ(port->text(), test.port);
+        QTest::keyClick(port, Qt::Key_Return);
+        EXPECT_TRUE(problem->isVisible()) << test.port;
+        EXPECT_TRUE(problem->text().contains("from 1 to 65535, not " + QString(test.says)))
+            << problem->text().toStdString();
+        EXPECT_TRUE(add->isVisible()) << test.port;
+    }
+    EXPECT_EQ(mapText(), before);
+
+    // A bad host's complaint goes when the host is corrected.
+    QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(port, "4001");
+    EXPECT_FALSE(problem->isVisible());
+    host->setFocus();
+    QTest::keyClick(host, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(host, "rack 3");
+    QTest::keyClick(host, Qt::Key_Return);
+    EXPECT_TRUE(problem->isVisible());
+    QTest::keyClick(host, Qt::Key_Backspace);
+    QTest::keyClick(host, Qt::Key_Backspace);
+    QTest::keyClicks(host, "-3");
+    EXPECT_FALSE(problem->isVisible());
+    QTest::keyClick(host, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return rows().contains("com7 rack-3:4001 (network)"); }))
+        << rows().join(", ").toStdString();
+}
+
 // Edit moves a line to a number that another holds only once the user
 // confirmed; Remove frees its number.
 TEST_F(PortsDialog, EditsAndRemovesANetworkPort) {
@@ -281,7 +334,7 @@ TEST_F(PortsDialog, EditsAndRemovesANetworkPort) {
     NetworkPortDialog* edit = networkDialog();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->findChild<QLineEdit*>("Host")->text(), "rack-3");
-    EXPECT_EQ(edit->findChild<QSpinBox*>("Port")->value(), 4001);
+    EXPECT_EQ(edit->findChild<QLineEdit*>("Port")->text(), "4001");
     EXPECT_EQ(edit->portName(), "rfc2217://rack-3:4001");
     auto* number = edit->findChild<QComboBox*>("Number");
     EXPECT_EQ(number->currentText(), "com7");

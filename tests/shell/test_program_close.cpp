@@ -126,3 +126,37 @@ INSTANTIATE_TEST_SUITE_P(Options, ProgramOptions,
                          [](const auto& info) { return std::string(info.param.option + 2); });
 
 } // namespace
+
+namespace {
+
+// A wrong command line is refused with status 2 before Qt looks for a
+// display; Qt's own options still pass the check.
+TEST(ProgramCommandLine, IsCheckedBeforeAnyDisplayIsNeeded) {
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"extra-argument"}, 2, "unexpected argument \"extra-argument\""},
+        {{"--bogus"}, 2, "Unknown option 'bogus'."},
+        {{"--log-lines"}, 2, "Missing value after '--log-lines'."},
+        {{"-platform", "offscreen", "--version"}, 0, ""},
+    };
+    for (const auto& test : cases) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(remoteProgram(), test.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000)) << qPrintable(test.arguments.join(' '));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), test.status) << qPrintable(err);
+        EXPECT_TRUE(err.startsWith(QString("orbex-remote: ") + test.says) == (test.status != 0))
+            << qPrintable(err);
+        EXPECT_FALSE(err.contains("display")) << qPrintable(err);
+    }
+}
+
+} // namespace

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "NetworkLine.h"
+#include "PortResolver.h"
+
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -36,6 +41,22 @@ CommandLine usage(const QString& text) {
     return line;
 }
 
+// What is wrong with a port name that cannot stand for any port: a COM number
+// outside com1 to com10, or a malformed network name; empty for the rest.
+QString portNameProblem(const QString& port) {
+    static const QRegularExpression anyCom(QStringLiteral(R"(^(?:\\\\\.\\)?com\d+$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const std::optional<qint64> number = PortResolver::comNumber(port);
+    if (anyCom.match(port).hasMatch() && (!number || *number > PortMap::PortCount))
+        return QStringLiteral("--port %1: the COM names are com1 to com%2")
+            .arg(NetworkLine::nameInMessage(port))
+            .arg(PortMap::PortCount);
+    QString network = NetworkLine::isNetworkName(port) ? NetworkLine::nameProblem(port) : QString();
+    return network.isEmpty()
+               ? QString()
+               : QStringLiteral("--port: ") + network.replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
 } // namespace
 
 bool takesOption(const CommandEntry& command, const QString& name) {
@@ -57,9 +78,11 @@ CommandLine readCommandLine(const QStringList& arguments) {
                                   QStringLiteral("com1 to com10, a device path, tcp://HOST:PORT or "
                                                  "rfc2217://HOST:PORT; repeat for more."),
                                   QStringLiteral("PORT"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("Wait for the device so long (default 3000)."),
-                                     QStringLiteral("MS"), QStringLiteral("3000"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("Wait for the device's replies so long (default 3000); a "
+                       "network line has 5 s to connect besides."),
+        QStringLiteral("MS"), QStringLiteral("3000"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("dump: write JSON."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("restore: print what would be sent."));
@@ -120,6 +143,9 @@ CommandLine readCommandLine(const QStringList& arguments) {
     line.ports.removeDuplicates();
     if (line.ports.contains(QString()))
         return usage(QStringLiteral("--port needs a port name or path"));
+    for (const QString& name : std::as_const(line.ports))
+        if (const QString problem = portNameProblem(name); !problem.isEmpty())
+            return usage(problem);
     line.action = CommandLine::Action::Run;
     line.command = entry;
     return line;

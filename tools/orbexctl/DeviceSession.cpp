@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -47,13 +48,14 @@ void DeviceSession::open() {
 }
 
 void DeviceSession::portStateChanged() {
-    // A port that never opened (or a network line that never connected) is
-    // an error; one that goes away later is waited for until the time-out.
+    // A port that never opened (or a network line that never connected, or
+    // one whose server refused it as in use) is an error; one that goes away
+    // later is waited for until the time-out.
     const PortKeeper& keeper = m_driver->portKeeper();
-    if (keeper.state() == PortKeeper::State::Open)
-        m_wasOpen = true;
-    if (m_wasOpen || m_finished || keeper.state() != PortKeeper::State::Waiting ||
-        keeper.connecting())
+    if (keeper.state() == PortKeeper::State::Open && !std::exchange(m_wasOpen, true) && m_task)
+        m_deadline->start(m_timeoutMs); // the wait for the report starts on an open line
+    if ((m_wasOpen && !keeper.inUseAtServer()) || m_finished ||
+        keeper.state() != PortKeeper::State::Waiting || keeper.connecting())
         return;
     printError(openFailureLine(keeper.problem()));
     finish(ExitStatus::PortError);
@@ -61,7 +63,8 @@ void DeviceSession::portStateChanged() {
 
 void DeviceSession::finishOnHangUp() {
     connect(m_driver, &TOrbex::portStateChanged, this, [this] {
-        if (m_driver->portKeeper().state() != PortKeeper::State::Waiting)
+        // A failure to open is told once, by portStateChanged.
+        if (m_finished || m_driver->portKeeper().state() != PortKeeper::State::Waiting)
             return;
         // A network line says how it ended (the server closed it, stopped
         // answering, said why); a serial line can only have hung up.
@@ -92,7 +95,9 @@ void DeviceSession::interrupt() {
 
 void DeviceSession::whenReported(std::function<void()> task) {
     m_task = std::move(task);
-    m_deadline->start(m_timeoutMs);
+    // A network line has its own connect limit; the time-out counts from its connection.
+    if (!m_driver->portKeeper().connecting())
+        m_deadline->start(m_timeoutMs);
 }
 
 void DeviceSession::onReplyLine(std::function<void(const QByteArray&)> listener) {

@@ -4,6 +4,7 @@
 #include "DeviceSession.h"
 #include "DeviceText.h"
 #include "ExitStatus.h"
+#include "NetworkLine.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
 #include "TextFile.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,15 +39,20 @@ QByteArray json(const Profile::Values& values, const QDateTime& when) {
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
-// The file a port's dump goes to: named after the port, "/" as "_", without
-// the leading "/dev/" ("/dev/ttyUSB0" gives ttyUSB0.profile).
+// The file a port's dump goes to: named after the port without the leading
+// "/dev/", each run of characters other than letters, digits, ".", "-" and
+// "_" as one "_" ("/dev/ttyUSB0" gives ttyUSB0.profile, "tcp://127.0.0.1:4201"
+// tcp_127.0.0.1_4201.profile): no ":" that other tools take for a host.
 QString fileFor(const QString& port, bool asJson) {
-    QString name = QDir::cleanPath(port);
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9._-]+"));
+    QString name = port.trimmed();
+    if (!NetworkLine::isNetworkName(name))
+        name = QDir::cleanPath(name);
     if (name.startsWith(QLatin1String("/dev/")))
         name.remove(0, 5);
     while (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(other, QStringLiteral("_"));
     return name + (asJson ? QStringLiteral(".json") : QStringLiteral(".profile"));
 }
 

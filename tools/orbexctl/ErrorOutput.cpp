@@ -4,6 +4,7 @@
 #include "ComPort.h"
 #include "NameValue.h"
 
+#include <QRegularExpression>
 #include <cstdio>
 
 void printErrorLine(const QString& text) {
@@ -16,9 +17,12 @@ QString openFailureLine(const QString& message) {
     QString text = message;
     if (text.startsWith(QLatin1String(TComPort::OpenFailurePrefix)))
         text.remove(0, qsizetype(qstrlen(TComPort::OpenFailurePrefix)));
-    // The message's line breaks become ": ", its words stay.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
-    text.replace(QLatin1Char('\r'), QStringLiteral(": "));
-    text.replace(QLatin1Char('\n'), QStringLiteral(": "));
-    return text;
+    // The message's line breaks become ": ", or a blank after a full stop;
+    // its words stay.
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QString line = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        line += (line.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(": ")) +
+                parts[i];
+    return line;
 }

@@ -3,6 +3,7 @@
 
 #include "NetworkLine.h"
 #include "NetworkName.h"
+#include "PortResolver.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,15 +21,14 @@ constexpr int DefaultPort = 4001;
 NetworkPortDialog::NetworkPortDialog(const PortMap& map, const QString& editedName,
                                      int editedNumber, QWidget* parent)
     : QDialog(parent), m_map(map), m_editedName(editedName), m_host(new QLineEdit(this)),
-      m_port(new QSpinBox(this)), m_protocol(new QComboBox(this)), m_number(new QComboBox(this)),
+      m_port(new QLineEdit(this)), m_protocol(new QComboBox(this)), m_number(new QComboBox(this)),
       m_problem(new QLabel(this)) {
     setObjectName(QStringLiteral("NetworkPortDialog"));
     setWindowTitle(editedName.isEmpty() ? tr("Add network port") : tr("Edit network port"));
     m_host->setObjectName(QStringLiteral("Host"));
     m_host->setPlaceholderText(tr("rack-3, 10.20.0.17 or [fd00::5]"));
     m_port->setObjectName(QStringLiteral("Port"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(DefaultPort);
+    m_port->setText(QString::number(DefaultPort));
     m_protocol->setObjectName(QStringLiteral("Protocol"));
     m_protocol->addItem(tr("RFC 2217 (Telnet with COM port control)"), int(net::Scheme::Rfc2217));
     m_protocol->addItem(tr("raw TCP"), int(net::Scheme::Tcp));
@@ -42,10 +41,13 @@ NetworkPortDialog::NetworkPortDialog(const PortMap& map, const QString& editedNa
         const QString host = QString::fromStdString(endpoint->host);
         m_host->setText(host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']')
                                                         : host);
-        m_port->setValue(QString::fromStdString(endpoint->port).toInt());
+        m_port->setText(QString::fromStdString(endpoint->port));
         m_protocol->setCurrentIndex(m_protocol->findData(int(endpoint->scheme)));
     }
     fillNumbers(editedNumber);
+    // An old complaint goes once the user changes what it was about.
+    for (QLineEdit* field : {m_host, m_port})
+        connect(field, &QLineEdit::textEdited, m_problem, &QWidget::hide);
 
     auto* form = new QFormLayout;
     form->addRow(tr("&Host:"), m_host);
@@ -62,15 +64,20 @@ NetworkPortDialog::NetworkPortDialog(const PortMap& map, const QString& editedNa
     m_host->setFocus();
 }
 
-// Every number: the free ones plain, a held one with what holds it.
+// Every number: the free ones plain, a held one with what holds it. A number
+// that an ORBEX_COMn variable sets would not reach the line in this run: it
+// is never offered first.
 void NetworkPortDialog::fillNumbers(int chosen) {
     int firstFree = 0;
     for (int n = 1; n <= PortMap::PortCount; ++n) {
         const QString holder = m_map.path(n);
-        const bool free = holder.isEmpty() || n == chosen;
-        m_number->addItem(free ? QStringLiteral("com%1").arg(n)
-                               : tr("com%1 (replaces %2)").arg(n).arg(holder),
-                          n);
+        const QString variable = PortResolver::environmentPath(n);
+        const bool free = (holder.isEmpty() && variable.isEmpty()) || n == chosen;
+        QString text = QStringLiteral("com%1").arg(n);
+        if (!free)
+            text = holder.isEmpty() ? tr("com%1 (ORBEX_COM%1 is %2)").arg(n).arg(variable)
+                                    : tr("com%1 (replaces %2)").arg(n).arg(holder);
+        m_number->addItem(text, n);
         if (free && firstFree == 0)
             firstFree = n;
     }
@@ -84,7 +91,18 @@ QString NetworkPortDialog::portName() const {
         host = QLatin1Char('[') + host + QLatin1Char(']');
     const bool raw = m_protocol->currentData().toInt() == int(net::Scheme::Tcp);
     return (raw ? QStringLiteral("tcp://") : QStringLiteral("rfc2217://")) + host +
-           QLatin1Char(':') + QString::number(m_port->value());
+           QLatin1Char(':') + m_port->text().trimmed();
+}
+
+int NetworkPortDialog::portNumber() const {
+    bool ok = false;
+    const int port = m_port->text().trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? port : 0;
+}
+
+void NetworkPortDialog::showProblem(const QString& problem) {
+    m_problem->setText(QString(problem).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    m_problem->setVisible(!problem.isEmpty());
 }
 
 int NetworkPortDialog::number() const {
@@ -92,9 +110,15 @@ int NetworkPortDialog::number() const {
 }
 
 void NetworkPortDialog::accept() {
+    if (portNumber() == 0) {
+        showProblem(tr("The port is a number from 1 to 65535, not \"%1\".")
+                        .arg(NetworkLine::nameInMessage(m_port->text())));
+        m_port->setFocus();
+        m_port->selectAll();
+        return;
+    }
     const QString problem = NetworkLine::nameProblem(portName());
-    m_problem->setText(QString(problem).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    m_problem->setVisible(!problem.isEmpty());
+    showProblem(problem);
     if (!problem.isEmpty()) {
         m_host->setFocus();
         return;

@@ -8,7 +8,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 
 // Host, port, protocol and COM number of a line on the network. The name is
 // checked as the port will read it; a COM number that another line holds is
@@ -28,11 +27,14 @@ public:
 
 private:
     void fillNumbers(int chosen);
+    // The port number entered, 1 to 65535; 0 for anything else.
+    int portNumber() const;
+    void showProblem(const QString& problem);
 
     PortMap m_map;
     QString m_editedName;
     QLineEdit* m_host;
-    QSpinBox* m_port;
+    QLineEdit* m_port; // a text box: out-of-range input is refused with a message, not cut
     QComboBox* m_protocol;
     QComboBox* m_number;
     QLabel* m_problem;

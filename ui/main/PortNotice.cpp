@@ -75,12 +75,18 @@ void PortNotice::showPortState() {
     if (keeper.state() != PortKeeper::State::Waiting)
         return;
     const int error = keeper.openErrorCode();
-    const PortProblem problem = portProblem(error);
+    const bool heldAtServer = keeper.inUseAtServer();
+    const PortProblem problem = heldAtServer ? PortProblem::Busy : portProblem(error);
     if (problem == PortProblem::Permission || problem == PortProblem::Busy) {
         m_firstStart = false;
+        // The server's refusal and what frees the line, without the port's tag.
+        const QString hint = heldAtServer ? keeper.problem()
+                                                .section(QLatin1Char('\r'), 1)
+                                                .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                          : openFailureHint(keeper.path(), error);
         // The hint may change while it stays (another holder).
         if (problem == m_shown || !m_told.contains(problem))
-            tell(problem, openFailureHint(keeper.path(), error));
+            tell(problem, hint);
         else
             dismiss();
         return;

@@ -175,8 +175,11 @@ void TForm1::COM10Click() {
 }
 
 void TForm1::ShowPortStatus() {
-    StatusPanels[2]->setText(tr("Communication : RS-232 ") + QLatin1Char('(') +
-                             Orbex_D->PortName() + QLatin1Char(')'));
+    // A network line is named by its host and port, whatever COM number stands for it.
+    const QString network = NetworkLine::description(Orbex_D->portKeeper().path());
+    StatusPanels[2]->setText(network.isEmpty() ? tr("Communication : RS-232 ") + QLatin1Char('(') +
+                                                     Orbex_D->PortName() + QLatin1Char(')')
+                                               : tr("Communication : ") + network);
     StatusPanels[2]->setToolTip(StatusPanels[2]->text() + QLatin1Char('\n') +
                                 Orbex_D->portKeeper().stateText());
 }

@@ -13,8 +13,8 @@ using FuzzSupport::require;
 namespace {
 
 void settingsFile(const QByteArray& bytes) {
-    const QString path = FuzzSupport::scratchFile(QStringLiteral("settings.ini"), bytes);
-    const std::optional<QStringList> lines = DebugSettings::read(path);
+    RewrittenFile file(FuzzSupport::scratchFile(QStringLiteral("settings.ini"), bytes));
+    const std::optional<QStringList> lines = DebugSettings::read(file);
     require(lines.has_value(), "a readable file reads");
     for (const QString& line : *lines)
         require(!line.contains(u'\r') && !line.contains(u'\n'), "lines hold no line ends");
@@ -28,7 +28,7 @@ void settingsFile(const QByteArray& bytes) {
         break;
     }
 
-    const QString copy = FuzzSupport::scratchFile(QStringLiteral("copy.ini"), {});
+    RewrittenFile copy(FuzzSupport::scratchFile(QStringLiteral("copy.ini"), {}));
     require(DebugSettings::write(copy, *lines), "the lines can be written");
     require(DebugSettings::read(copy) == lines, "lines written and read back are unchanged");
 }

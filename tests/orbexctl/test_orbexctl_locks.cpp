@@ -14,8 +14,8 @@
 namespace {
 
 QString lockFile(const QString& device) {
-    return QString::fromLatin1(serial::UucpLock::DefaultFolder) + "/LCK.." +
-           device.mid(5).replace('/', '_'); // /dev/pts/N gives LCK..pts_N
+    return QString::fromStdString(
+        serial::UucpLock::files(device.toStdString(), serial::UucpLock::DefaultFolder).front());
 }
 
 QByteArray classic(qint64 pid) {

@@ -121,7 +121,9 @@ void TOrbex::portFolderChanged() {
 void TOrbex::portReturned() {
     m_portName = m_keeper.name();
     // A line opened afresh: the device is recognised anew, and its first
-    // type reply brings the refresh.
+    // type reply brings the refresh. What the old line left of a reply would
+    // glue to the first one.
+    m_buffer.clear();
     forgetDevice();
     followPort();
     emit portStateChanged();

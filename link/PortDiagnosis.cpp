@@ -2,6 +2,7 @@
 #include "PortDiagnosis.h"
 
 #include "PortProblem.h"
+#include "UucpLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,15 +131,26 @@ bool isAbsenceError(int error) {
     return portProblem(error) == PortProblem::Missing;
 }
 
-QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot) {
+QList<PortHolder> portHolders(const QString& devicePath, const QString& procRoot,
+                              const QString& lockFolder) {
     const QString device = QFileInfo(devicePath).canonicalFilePath();
     QList<PortHolder> holders;
     if (device.isEmpty())
         return holders;
     const QDir proc(procRoot);
-    // The lock's owner is the holder; others may merely have the device open
-    // (the far end of a pty, a shell's redirection).
-    for (const qint64 pid : lockOwners(device, proc))
+    // A lock's owner is the holder; others may merely have the device open
+    // (the far end of a pty, a shell's redirection). The UUCP lock names its
+    // owner even when that process belongs to another user.
+    QList<qint64> owners = lockOwners(device, proc);
+    const std::string folder = lockFolder.isEmpty() ? serial::UucpLock::DefaultFolder
+                                                    : QFile::encodeName(lockFolder).toStdString();
+    if (const pid_t uucpOwner =
+            serial::UucpLock::holder(QFile::encodeName(devicePath).toStdString(), folder);
+        uucpOwner != 0) {
+        owners.removeAll(qint64(uucpOwner));
+        owners.prepend(uucpOwner);
+    }
+    for (const qint64 pid : owners)
         holders.append({pid, processName(proc, QString::number(pid))});
     for (const QString& entry : numericEntries(proc)) {
         const qint64 pid = entry.toLongLong();

@@ -10,11 +10,12 @@ struct PortHolder {
     QString name; // as /proc/PID/comm gives it
 };
 
-// The processes that hold the device open, found through /proc: the owner of
-// its lock in /proc/locks first, then those whose descriptors this process
-// may see.
+// The processes that hold the device, found through its UUCP lock file in
+// `lockFolder` (empty: the system's) and /proc: the lock file's live owner first, then the owner of
+// its lock in /proc/locks, then those whose descriptors this process may see.
 QList<PortHolder> portHolders(const QString& devicePath,
-                              const QString& procRoot = QStringLiteral("/proc"));
+                              const QString& procRoot = QStringLiteral("/proc"),
+                              const QString& lockFolder = {});
 
 // For a process at its limit of open files (EMFILE, ENFILE): how to raise it;
 // empty for other errors.

@@ -7,6 +7,7 @@
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -88,13 +89,15 @@ SerialLine::~SerialLine() {
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_saved(other.m_saved) {}
+    : m_fd(std::exchange(other.m_fd, -1)), m_saved(other.m_saved), m_lock(std::move(other.m_lock)) {
+}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         close();
         m_fd = std::exchange(other.m_fd, -1);
         m_saved = other.m_saved;
+        m_lock = std::move(other.m_lock);
     }
     return *this;
 }
@@ -110,10 +113,22 @@ void SerialLine::close() {
     ::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
+    m_lock.release();
 }
 
-SerialLine SerialLine::openExclusive(const std::string& path, int& error) {
+SerialLine SerialLine::openExclusive(const std::string& path, int& error,
+                                     const std::string& lockFolder) {
     error = 0;
+    // A missing device takes no lock; one locked by another program is not
+    // opened at all (opening a tty raises DTR).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno;
+        return {};
+    }
+    UucpLock lock;
+    if ((error = lock.acquire(path, lockFolder)) != 0)
+        return {};
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -131,7 +146,7 @@ SerialLine SerialLine::openExclusive(const std::string& path, int& error) {
         ::close(fd);
         return {};
     }
-    return SerialLine(fd, tio);
+    return SerialLine(fd, tio, std::move(lock));
 }
 
 std::string SerialLine::configure(const LineSettings& settings) const {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "UucpLock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 
 namespace serial {
 
@@ -41,9 +44,11 @@ struct LineCounters {
 };
 
 // One open serial line (a real port or a pseudo-terminal slave), owned
-// exclusively: the descriptor is locked with flock (which also stops root and
-// other processes) and marked TIOCEXCL. Move-only; closing releases both and
-// puts back the terminal settings found at the open, as serial terminals do.
+// exclusively: a device with another program's live UUCP lock is not opened,
+// our own lock is written where the lock folder lets us, the descriptor is
+// locked with flock (which also stops root and other processes) and marked
+// TIOCEXCL. Move-only; closing releases all three and puts back the terminal
+// settings found at the open, as serial terminals do.
 class SerialLine {
 public:
     SerialLine() = default;
@@ -56,7 +61,8 @@ public:
     // Opens read-write, non-blocking, without becoming the controlling
     // terminal. On failure returns a closed line and sets `error` to an errno
     // value (EBUSY when someone else holds the line).
-    static SerialLine openExclusive(const std::string& path, int& error);
+    static SerialLine openExclusive(const std::string& path, int& error,
+                                    const std::string& lockFolder = UucpLock::DefaultFolder);
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
@@ -82,11 +88,13 @@ public:
     int waitModemChange() const;
 
 private:
-    SerialLine(int fd, const termios& saved) : m_fd(fd), m_saved(saved) {}
+    SerialLine(int fd, const termios& saved, UucpLock lock)
+        : m_fd(fd), m_saved(saved), m_lock(std::move(lock)) {}
     void close();
 
     int m_fd = -1;
     termios m_saved{}; // the settings at the open
+    UucpLock m_lock;
 };
 
 // The termios speed constant for a baud rate, if the rate is one of the

@@ -3,6 +3,7 @@
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
 #include "Pty.h"
+#include "UucpLock.h"
 #include "Wait.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -200,19 +202,28 @@ int descriptorsOn(const QString& path) {
 }
 
 // A hung-up line is let go before anyone hears of it, not at the next watchdog
-// tick: a USB adapter replugged meanwhile gets its old name back.
+// tick: a USB adapter replugged meanwhile gets its old name back, and no UUCP
+// lock of ours is left on it.
 TEST_F(DriverOnLine, LetsGoOfAHungUpLineAsSoonAsTheHangUpIsSeen) {
     const int open = descriptorsOn(pty.slavePath());
+    const QString lock = QString::fromStdString(
+        serial::UucpLock::files(pty.slavePath().toStdString(), serial::UucpLock::DefaultFolder)
+            .front());
+    EXPECT_EQ(QFile::exists(lock), ::access(serial::UucpLock::DefaultFolder, W_OK) == 0);
     int told = 0;
     int heldWhenTold = -1;
+    bool lockedWhenTold = true;
     QObject context;
     QObject::connect(&driver, &TOrbex::portStateChanged, &context, [&] {
-        if (told++ == 0)
+        if (told++ == 0) {
             heldWhenTold = descriptorsOn(pty.slavePath());
+            lockedWhenTold = QFile::exists(lock);
+        }
     });
     pty.closeMaster();
     ASSERT_TRUE(waitFor([&] { return told > 0; }));
     EXPECT_EQ(heldWhenTold, open - 1); // only the test's own descriptor is left
+    EXPECT_FALSE(lockedWhenTold);
     EXPECT_EQ(driver.portKeeper().state(), PortKeeper::State::Waiting);
 }
 

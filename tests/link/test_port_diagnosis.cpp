@@ -121,6 +121,41 @@ TEST(BusyPortNote, FollowsModemManagerWhetherSeenOrGuessed) {
               device + " is in use by ModemManager (PID 500)." + MmNote);
 }
 
+// The UUCP lock names its owner even when that process's descriptors are
+// hidden (another user's ser2net); a stale lock names nobody.
+TEST(PortHolders, TheUucpLockOwnerComesFirst) {
+    QTemporaryDir dir;
+    const QString device = dir.filePath("ttyUSB0");
+    const QString lockFolder = dir.filePath("lock");
+    QFile(device).open(QIODevice::WriteOnly);
+    QDir().mkpath(lockFolder);
+    for (const auto& [pid, comm] : {std::pair{1, "ser2net"}, std::pair{41, "screen"}}) {
+        const QString folder = dir.filePath("proc/" + QString::number(pid));
+        QDir().mkpath(folder);
+        QFile file(folder + "/comm");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(comm) + '\n');
+    }
+    QDir().mkpath(dir.filePath("proc/41/fd"));
+    ASSERT_TRUE(QFile::link(device, dir.filePath("proc/41/fd/3")));
+    QFile lock(lockFolder + "/LCK.." + QString(device).replace('/', '_'));
+    auto holders = [&] {
+        QStringList names;
+        for (const PortHolder& h : portHolders(device, dir.filePath("proc"), lockFolder))
+            names << QStringLiteral("%1 %2").arg(h.pid).arg(h.name);
+        return names;
+    };
+
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("         1\n"); // PID 1 lives as long as the system
+    lock.close();
+    EXPECT_EQ(holders(), QStringList({"1 ser2net", "41 screen"}));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write("not a pid\n");
+    lock.close();
+    EXPECT_EQ(holders(), QStringList{"41 screen"});
+}
+
 // A placeholder UART (com2 to com4 on many PCs) opens with EIO.
 TEST(OpenFailureHint, TellsOfAMissingUartAndPromisesNothingForAnAbsentPort) {
     EXPECT_TRUE(

@@ -12,12 +12,21 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-// Debian's ser2net as a child process on 127.0.0.1, with a configuration
-// file of its own in the build tree, bridging free TCP ports to ptys.
+// Debian's ser2net as a child process, on 127.0.0.1 unless placed elsewhere,
+// with a configuration file of its own in the build tree, bridging free TCP
+// ports to ptys.
 class Ser2net {
 public:
+    // Where it runs and what each connection gets besides its accepter and
+    // connector.
+    struct Placement {
+        QString host = QStringLiteral("127.0.0.1");
+        QStringList launcher;   // runs ser2net, for example in another network namespace
+        QString sessionOptions; // YAML lines indented as a connection's keys
+    };
     struct Line {
         QString accepter; // "tcp" or "telnet(rfc2217)"
         QString device;   // the pty slave
@@ -36,6 +45,8 @@ public:
         return port;
     }
 
+    Ser2net() = default;
+    explicit Ser2net(Placement placement) : m_placement(std::move(placement)) {}
     ~Ser2net() { stop(); }
 
     // The port name of the line, "tcp://127.0.0.1:PORT" or "rfc2217://...".
@@ -43,7 +54,7 @@ public:
                 const QString& settings = QStringLiteral("9600n81")) {
         m_lines.push_back({accepter, device, settings, freePort()});
         const QString scheme = accepter == QLatin1String("tcp") ? "tcp" : "rfc2217";
-        return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_lines.back().port);
+        return QStringLiteral("%1://%2:%3").arg(scheme, m_placement.host).arg(m_lines.back().port);
     }
 
     // Writes the configuration and starts ser2net; true once every port listens.
@@ -55,16 +66,20 @@ public:
         for (const Line& line : m_lines)
             file.write(
                 QStringLiteral("connection: &line%1\n"
-                               "  accepter: %2tcp,127.0.0.1,%3\n"
-                               "  connector: serialdev,%4,%5,local\n")
+                               "  accepter: %2tcp,%3,%4\n"
+                               "  connector: serialdev,%5,%6,local\n")
                     .arg(++n)
-                    .arg(line.accepter == QLatin1String("tcp") ? QString() : line.accepter + ',')
+                    .arg(line.accepter == QLatin1String("tcp") ? QString() : line.accepter + ',',
+                         m_placement.host)
                     .arg(line.port)
                     .arg(line.device, line.settings)
-                    .toUtf8());
+                    .toUtf8() +
+                m_placement.sessionOptions.toUtf8());
         file.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program(), {"-n", "-d", "-c", file.fileName()});
+        const QStringList command =
+            m_placement.launcher + QStringList{program(), "-n", "-d", "-c", file.fileName()};
+        m_process.start(command.first(), command.mid(1));
         return m_process.waitForStarted() && waitFor([&] { return listening(); }, 10000);
     }
 
@@ -80,10 +95,11 @@ public:
     QString log() { return QString::fromLocal8Bit(m_process.readAll()); }
 
 private:
-    // Every port is in LISTEN state, as /proc/net/tcp shows it: looking does not
-    // connect, so ser2net does not open its lines.
+    // Every port is in LISTEN state, as ser2net's /proc/PID/net/tcp shows it
+    // (in its own network namespace): looking does not connect, so ser2net
+    // does not open its lines.
     bool listening() const {
-        QFile table("/proc/net/tcp");
+        QFile table(QStringLiteral("/proc/%1/net/tcp").arg(m_process.processId()));
         if (!table.open(QIODevice::ReadOnly))
             return false;
         const QByteArray text = table.readAll();
@@ -96,6 +112,7 @@ private:
         return true;
     }
 
+    Placement m_placement;
     QTemporaryDir m_dir{QDir::current().filePath("ser2net-XXXXXX")};
     std::vector<Line> m_lines;
     QProcess m_process;

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Loopback.h"
 #include "NetworkLine.h"
+#include "Orbex_d.h"
 #include "PortKeeper.h"
 #include "Wait.h"
 
@@ -225,6 +226,26 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
     EXPECT_EQ(keeper.problem(), QString());
+}
+
+// What a dropped connection left of a reply never glues to the first reply
+// on the new one: the unit is known again from its first answer, not two
+// seconds later when the driver asks again.
+TEST(NetworkDriver, ALineBackAfterADropStartsWithNothingOfTheOldOne) {
+    Listener server;
+    TOrbex driver;
+    driver.setPortName(server.name("tcp"));
+    ASSERT_TRUE(server.accept());
+    EXPECT_EQ(server.receive(1), "?");
+    server.send("DEV64\r\nHP12"); // dropped in the middle of a reply
+    ASSERT_TRUE(waitFor([&] { return driver.deviceType() == 64; }));
+    server.closeClient();
+    ASSERT_TRUE(waitFor([&] { return driver.deviceType() == 0; }));
+
+    ASSERT_TRUE(server.accept()); // the driver connects again by itself
+    EXPECT_EQ(server.receive(1), "?");
+    server.send("DEV64\r\n"); // the only answer this server gives
+    EXPECT_TRUE(waitFor([&] { return driver.deviceType() == 64; }));
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 #include "Loopback.h"
 #include "NetworkStream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -259,6 +263,73 @@ TEST(NetworkStream, DataWithoutAnAnswerToTheComPortOptionEndsTheNegotiationEarly
     EXPECT_NE(stream.problem().detail.find("data bytes before answering the COM port control"),
               std::string::npos)
         << stream.problem().detail;
+}
+
+// The distinct addresses a name has for TCP, in the resolver's order.
+std::vector<sockaddr_storage> addressesOf(const char* name) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::vector<sockaddr_storage> addresses;
+    if (::getaddrinfo(name, "0", &hints, &found) != 0)
+        return addresses;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, a->ai_addrlen);
+        if (std::none_of(addresses.begin(), addresses.end(), [&](const sockaddr_storage& s) {
+                return std::memcmp(&s, &address, sizeof address) == 0;
+            }))
+            addresses.push_back(address);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+void setPort(sockaddr_storage& address, int port) {
+    if (address.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(address).sin6_port = htons(std::uint16_t(port));
+    else
+        reinterpret_cast<sockaddr_in&>(address).sin_port = htons(std::uint16_t(port));
+}
+
+// A socket bound to the address (port 0: a free one), listening or not; the
+// port in `port`.
+int bindTo(sockaddr_storage address, int& port, bool listening) {
+    const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    setPort(address, port);
+    socklen_t size = address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        (listening && ::listen(fd, 1) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                               : reinterpret_cast<sockaddr_in&>(address).sin_port);
+    return fd;
+}
+
+// "localhost" as most systems give it (::1 and 127.0.0.1): the first address
+// refuses (bound, not listening), the last one listens on the same port.
+TEST(NetworkStream, ANameWithSeveralAddressesGetsThroughOnTheOneThatListens) {
+    const std::vector<sockaddr_storage> addresses = addressesOf("localhost");
+    if (addresses.size() < 2)
+        GTEST_SKIP() << "localhost has " << addresses.size()
+                     << " address here (see /etc/hosts): the test needs a name with several";
+    int port = 0;
+    const int refusing = bindTo(addresses.front(), port, false);
+    ASSERT_GE(refusing, 0);
+    const int listening = bindTo(addresses.back(), port, true);
+    ASSERT_GE(listening, 0) << "port " << port << " is taken on the last address";
+
+    NetworkStream stream({net::Scheme::Tcp, "localhost", std::to_string(port)});
+    const Wake wake;
+    EXPECT_TRUE(stream.establish(wake.fd, Limit)) << stream.problem().detail;
+    pollfd p{listening, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 10000), 1) << "the listening address was not reached";
+    ::close(listening);
+    ::close(refusing);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Orbex_d.h"
 #include "OrbexctlRun.h"
 #include "Ser2net.h"
+#include "UucpLock.h"
 #include "Wait.h"
 
 #include <QRegularExpression>
@@ -95,6 +96,30 @@ TEST_F(WithSer2net, ASecondUserHearsTheServersRefusalAndARestartedServerIsFoundA
     ASSERT_TRUE(ser2net.start());
     EXPECT_TRUE(waitFor([&] { return driver.deviceType() == 64; }, 10000));
     EXPECT_EQ(driver.portKeeper().state(), PortKeeper::State::Open);
+}
+
+// ser2net takes the tty when a client connects; orbexctl on the same tty must
+// not talk into that session. Where ser2net writes a UUCP lock (gensio built
+// with UUCP locking) the tty is refused with ser2net's name.
+TEST_F(WithSer2net, TheTtyOfALiveSessionIsRefusedToOrbexctlWhereSer2netLocksIt) {
+    const QString name = line("tcp");
+    ASSERT_TRUE(ser2net.start());
+    TOrbex driver;
+    ASSERT_TRUE(reportsAll(driver, name));
+    const QString tty = devsims.back()->slavePath();
+    if (serial::UucpLock::holder(tty.toStdString()) == 0)
+        GTEST_SKIP() << "this ser2net writes no UUCP lock for " << qPrintable(tty)
+                     << " (Debian 12's is built without UUCP locking): nothing to honour";
+
+    const OrbexctlRun run = runOrbexctl({"--port", tty, "get", "hPos"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+    EXPECT_TRUE(QRegularExpression("is in use by ser2net \\(PID \\d+\\)\\.$")
+                    .match(run.err.trimmed())
+                    .hasMatch())
+        << qPrintable(run.err);
+    driver.set_hPos(140);
+    EXPECT_TRUE(waitFor([&] { return driver.hPos() == 140; }));
 }
 
 TEST_F(WithSer2net, OrbexctlDumpsAndRestoresSeveralNetworkPortsAtOnce) {

@@ -3,6 +3,7 @@
 // the hang-up of its terminal, closes the window the orderly way, so "Orbex.ini" is written as on
 // any close.
 #include "DevsimProcess.h"
+#include "UucpLock.h"
 #include "Wait.h"
 
 #include <QDir>
@@ -74,6 +75,13 @@ TEST_P(ProgramClose, WritesTheSettingsFile) {
     ASSERT_TRUE(remote.waitForStarted(10000));
     EXPECT_TRUE(waitFor([&] { return portHeld(devsim.slavePath()); }, 20000))
         << "the program never opened the emulator's port";
+    // Its UUCP lock, where the lock folder lets it write one, goes with it.
+    const QString lock = QString::fromStdString(
+        serial::UucpLock::files(devsim.slavePath().toStdString(), serial::UucpLock::DefaultFolder)
+            .front());
+    if (::access(serial::UucpLock::DefaultFolder, W_OK) == 0) {
+        EXPECT_EQ(serial::UucpLock::holder(devsim.slavePath().toStdString()), remote.processId());
+    }
 
     ::kill(pid_t(remote.processId()), c.signal);
     ASSERT_TRUE(remote.waitForFinished(20000));
@@ -83,6 +91,7 @@ TEST_P(ProgramClose, WritesTheSettingsFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), c.iniAfter);
     EXPECT_FALSE(portHeld(devsim.slavePath()));
+    EXPECT_FALSE(QFile::exists(lock));
     if (c.userSettings) {
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Orbex.ini"))));
     }

@@ -26,6 +26,9 @@ public:
     void read(char c, std::vector<Command>& done);
     // Forgets a command begun (the device was switched off meanwhile).
     void reset();
+    // How many of the last bytes read are held toward a command not complete
+    // yet (a run of digits is held by its last MaxDigits only).
+    qsizetype pendingSize() const { return m_digits.size() + m_code.size(); }
 
     // The commands of `text` read from a fresh start. What is left begun at
     // the end is no command yet: no code is the start of a longer one, so a

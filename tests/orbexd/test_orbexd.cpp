@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The service as a real process on emulated units, with clients speaking
+// its line over the real Unix socket.
+#include "OrbexdRun.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray unitSection(const QByteArray& name, const QString& line) {
+    return "[unit " + name + "]\nline = " + line.toUtf8() + "\n";
+}
+
+// Two emulated units, a and b, on one service; the TCP face off unless a
+// test turns it on.
+class ServiceOnUnits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto* devsim : {&m_a, &m_b}) {
+            *devsim = std::make_unique<DevsimProcess>();
+            ASSERT_TRUE((*devsim)->start());
+        }
+    }
+
+    QByteArray units() const {
+        return unitSection("a", m_a->slavePath()) + unitSection("b", m_b->slavePath());
+    }
+    void startService(const QByteArray& service = "[service]\ntcp-port = 0\n") {
+        m_service.writeConfig(service + units());
+        ASSERT_TRUE(m_service.start()) << m_service.errors().toStdString();
+    }
+    // A client of the unit, its hello answered and the unit connected.
+    void connectClient(ServiceClient& client, const QByteArray& hello) {
+        ASSERT_TRUE(client.connectTo(m_service.socketPath(), hello));
+        ASSERT_TRUE(client.waitFor("OK\r\n"));
+        ASSERT_TRUE(client.waitFor("!STATE connected\r\n")) << client.received().toStdString();
+    }
+
+    std::unique_ptr<DevsimProcess> m_a;
+    std::unique_ptr<DevsimProcess> m_b;
+    OrbexdRun m_service;
+};
+
+TEST_F(ServiceOnUnits, AWritersWriteReachesTheUnitAndItsReplyEveryClient) {
+    startService();
+    ServiceClient writer, other, elsewhere;
+    connectClient(writer, "UNIT a\r\n");
+    connectClient(other, "UNIT a monitor\n");
+    connectClient(elsewhere, "UNIT b\n");
+    writer.send("140h");
+    EXPECT_TRUE(other.waitFor("HP140\r\n")) << other.received().toStdString();
+    EXPECT_TRUE(writer.waitFor("HP140\r\n"));
+    EXPECT_TRUE(m_service.waitForError(" a hPos=140 confirmed=140\n"))
+        << m_service.errors().toStdString();
+    // The client's line shows the write as the audit's client, "uid:NAME".
+    EXPECT_TRUE(m_service.errors().contains(QRegularExpression(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\S+Z \\d+:\\S+ a hPos=140 confirmed=140"))));
+    // The other unit's line heard nothing of it.
+    elsewhere.send("h");
+    EXPECT_TRUE(elsewhere.waitFor("HP128\r\n"));
+    EXPECT_FALSE(elsewhere.received().contains("HP140"));
+}
+
+TEST_F(ServiceOnUnits, AMonitorsWriteIsRefusedAndReachesNothing) {
+    startService();
+    ServiceClient monitor, writer;
+    connectClient(monitor, "UNIT a monitor\n");
+    connectClient(writer, "UNIT a\n");
+    monitor.send("150h");
+    EXPECT_TRUE(monitor.waitFor("!RO\r\n"));
+    monitor.forget();
+    monitor.send("QqQ\r\n"); // raw console text: refused as well
+    EXPECT_TRUE(monitor.waitFor("!RO\r\n"));
+    // A later write of the writer's is the marker: what the monitor sent
+    // would have come back before it.
+    writer.send("141h");
+    EXPECT_TRUE(monitor.waitFor("HP141\r\n"));
+    EXPECT_FALSE(writer.received().contains("HP150"));
+    EXPECT_FALSE(m_service.errors().contains(QStringLiteral("hPos=150")));
+    EXPECT_FALSE(m_service.errors().contains(QStringLiteral("QqQ")));
+}
+
+TEST_F(ServiceOnUnits, AWritersRawTextReachesTheUnitAndIsLogged) {
+    startService();
+    ServiceClient writer;
+    connectClient(writer, "UNIT a\n");
+    writer.send("Qq\r\n");
+    EXPECT_TRUE(m_service.waitForError(" a raw=\"Qq\\r\\n\"\n"))
+        << m_service.errors().toStdString();
+}
+
+TEST_F(ServiceOnUnits, QueriesAreAnsweredFromTheCopy) {
+    startService();
+    ServiceClient asking, watching;
+    connectClient(asking, "UNIT a\n");
+    connectClient(watching, "UNIT a\n");
+    watching.forget();
+    asking.send("?");
+    EXPECT_TRUE(asking.waitFor("DEV64\r\n"));
+    asking.forget();
+    asking.send("#");
+    EXPECT_TRUE(asking.waitFor("STBY0\r\n")) << asking.received().toStdString();
+    // Every parameter's line; the type's may come more than once, as the
+    // unit's answers to the service's own queries reach every client.
+    const QByteArray others = QByteArray(asking.received()).replace("DEV64\r\n", "");
+    EXPECT_EQ(others.count("\r\n"), 58);
+    EXPECT_TRUE(others.startsWith("ADBG0\r\nDDBG0\r\nUNIT"));
+    EXPECT_TRUE(others.contains("HP128\r\nVP128\r\n"));
+    // Nothing went to the unit: its only lines after the write are the
+    // service's own type queries.
+    asking.send("142h");
+    ASSERT_TRUE(watching.waitFor("HP142\r\n"));
+    for (const QByteArray& line : watching.received().split('\n'))
+        EXPECT_TRUE(line.isEmpty() || line == "DEV64\r" || line == "HP142\r") << line.toStdString();
+}
+
+TEST_F(ServiceOnUnits, AClientGoneMidCommandLeavesTheOthersAndTheLineUnharmed) {
+    startService();
+    ServiceClient killed, writer, watching;
+    connectClient(killed, "UNIT a\n");
+    connectClient(writer, "UNIT a\n");
+    connectClient(watching, "UNIT a\n");
+    killed.send("13");
+    writer.send("2");
+    killed.socket().abort();
+    writer.send("00h"); // the writer's own bytes around the gone client's
+    EXPECT_TRUE(watching.waitFor("HP200\r\n")) << watching.received().toStdString();
+    writer.send("77v");
+    EXPECT_TRUE(watching.waitFor("VP77\r\n"));
+    EXPECT_FALSE(watching.received().contains("HP13"));
+}
+
+TEST_F(ServiceOnUnits, HellosAreRefusedWithTheirReason) {
+    startService("[service]\ntcp-port = 0\nmax-clients = 1\n");
+    ServiceClient first;
+    connectClient(first, "UNIT a\n");
+    const struct {
+        QByteArray hello;
+        QByteArray answer;
+    } cases[] = {
+        {"UNIT nope\n", "!ERR no such unit\r\n"},
+        {"HELLO a\n", "!ERR bad hello\r\n"},
+        {"UNIT a\n", "!ERR too many clients\r\n"},
+    };
+    for (const auto& c : cases) {
+        ServiceClient refused;
+        ASSERT_TRUE(refused.connectTo(m_service.socketPath(), c.hello));
+        EXPECT_TRUE(refused.waitForClose()) << c.hello.toStdString();
+        EXPECT_EQ(refused.received(), c.answer);
+    }
+}
+
+TEST_F(ServiceOnUnits, TheTcpFaceIsLoopbackAndMonitorOnly) {
+    QTcpServer probe; // a free port for the face
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QByteArray port = QByteArray::number(probe.serverPort());
+    probe.close();
+    startService("[service]\ntcp-port = " + port + "\n");
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("UNIT a\n160h");
+    EXPECT_TRUE(waitFor([&] { return received.contains("!RO\r\n"); }, 10000));
+    EXPECT_TRUE(received.startsWith("OK\r\n!STATE "));
+    EXPECT_FALSE(m_service.errors().contains(QStringLiteral("hPos=160")));
+}
+
+TEST_F(ServiceOnUnits, AMalformedLineIsReportedAndTheGoodUnitsRun) {
+    m_service.writeConfig("[service]\ntcp-port = 0\nbogus\n" + units() +
+                          "[unit far]\nline = /dev/orbexd-test-absent\n[unit bad_name]\n");
+    ASSERT_TRUE(m_service.start());
+    EXPECT_TRUE(m_service.errors().contains(m_service.configFile() +
+                                            QStringLiteral(":3: \"bogus\" is not name=value")));
+    EXPECT_TRUE(m_service.errors().contains(m_service.configFile() + QStringLiteral(":10: ")));
+    ServiceClient good, far;
+    connectClient(good, "UNIT b\n");
+    ASSERT_TRUE(far.connectTo(m_service.socketPath(), "UNIT far\n"));
+    EXPECT_TRUE(far.waitFor("OK\r\n!STATE absent\r\n"));
+
+    QProcess check;
+    check.start(OrbexdRun::program(), {"--check", "--config", m_service.configFile()});
+    ASSERT_TRUE(check.waitForFinished(10000));
+    EXPECT_EQ(check.exitCode(), 1);
+    EXPECT_TRUE(check.readAllStandardError().contains(":3: \"bogus\" is not name=value"));
+}
+
+TEST_F(ServiceOnUnits, HangUpAddsAndRemovesUnitsAndLeavesTheOthersAlone) {
+    startService();
+    ServiceClient onA, onB;
+    connectClient(onA, "UNIT a\n");
+    connectClient(onB, "UNIT b\n");
+    DevsimProcess c;
+    ASSERT_TRUE(c.start());
+    onA.forget();
+    m_service.writeConfig("[service]\ntcp-port = 0\n" + unitSection("a", m_a->slavePath()) +
+                          unitSection("c", c.slavePath()));
+    m_service.signal(SIGHUP);
+    EXPECT_TRUE(onB.waitForClose()) << "the removed unit's client stays";
+    ServiceClient onC, onBAgain;
+    connectClient(onC, "UNIT c\n");
+    ASSERT_TRUE(onBAgain.connectTo(m_service.socketPath(), "UNIT b\n"));
+    EXPECT_TRUE(onBAgain.waitFor("!ERR no such unit\r\n"));
+    // a's line was not touched: no state change, and it works on.
+    onA.send("143h");
+    EXPECT_TRUE(onA.waitFor("HP143\r\n"));
+    EXPECT_FALSE(onA.received().contains("!STATE")) << onA.received().toStdString();
+}
+
+TEST_F(ServiceOnUnits, TerminationClosesTheLinesAndRemovesTheSocket) {
+    startService();
+    ServiceClient client;
+    connectClient(client, "UNIT a\n");
+    EXPECT_EQ(m_service.stop(), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_service.socketPath()));
+    EXPECT_TRUE(client.waitForClose());
+    ServiceClient none; // no one answers there any more
+    EXPECT_FALSE(none.connectTo(m_service.socketPath(), "UNIT a\n"));
+}
+
+TEST(OrbexdProgram, SaysItsVersionAndHelp) {
+    QProcess version;
+    version.start(OrbexdRun::program(), {"--version"});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_TRUE(version.readAllStandardOutput().startsWith("orbexd "));
+    QProcess help;
+    help.start(OrbexdRun::program(), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: orbexd [--system]"));
+    QProcess wrong;
+    wrong.start(OrbexdRun::program(), {"--frob"});
+    ASSERT_TRUE(wrong.waitForFinished(10000));
+    EXPECT_EQ(wrong.exitCode(), 2);
+}
+
+} // namespace

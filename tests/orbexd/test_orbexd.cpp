@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +134,28 @@ TEST_F(ServiceOnUnits, AClientGoneMidCommandLeavesTheOthersAndTheLineUnharmed) {
     writer.send("77v");
     EXPECT_TRUE(watching.waitFor("VP77\r\n"));
     EXPECT_FALSE(watching.received().contains("HP13"));
+}
+
+TEST_F(ServiceOnUnits, AClientThatReadsNothingIsDroppedAndTheOthersGoOn) {
+    startService();
+    ServiceClient reading;
+    connectClient(reading, "UNIT a\n");
+    // A plain socket that writes and never reads.
+    const int deaf = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(deaf, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(m_service.socketPath());
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(::connect(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Each "#" asks for 59 lines: far more than the bound and the kernel's buffers.
+    const QByteArray flood = "UNIT a\n" + QByteArray(4000, '#');
+    ASSERT_EQ(::write(deaf, flood.constData(), std::size_t(flood.size())), flood.size());
+    EXPECT_TRUE(m_service.waitForError("dropped: it reads nothing"))
+        << m_service.errors().toStdString();
+    ::close(deaf);
+    reading.send("144h");
+    EXPECT_TRUE(reading.waitFor("HP144\r\n"));
 }
 
 TEST_F(ServiceOnUnits, HellosAreRefusedWithTheirReason) {

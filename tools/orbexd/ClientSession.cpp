@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 // A refusal is sent before the line closes; a client that does not take it
@@ -134,6 +135,12 @@ void ClientSession::send(const QByteArray& bytes) {
     if (m_closed || bytes.isEmpty())
         return;
     m_socket->write(bytes);
-    if (m_socket->bytesToWrite() > MaxQueuedBytes)
-        close(); // reads nothing: never an unbounded queue
+    if (m_socket->bytesToWrite() <= MaxQueuedBytes)
+        return;
+    // It reads nothing: never an unbounded queue.
+    std::fprintf(stderr, "orbexd: %s\n",
+                 qPrintable(tr("%1 dropped: it reads nothing and more than %2 bytes wait for it")
+                                .arg(m_clientName)
+                                .arg(MaxQueuedBytes)));
+    close();
 }

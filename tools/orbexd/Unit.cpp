@@ -51,7 +51,12 @@ void Unit::updateState() {
             state = State::Connected;
     } else if (!NetworkLine::isNetworkName(keeper.path()) && !QFileInfo::exists(keeper.path())) {
         state = State::Absent;
-    } else if (!keeper.connecting()) {
+    } else if (keeper.connecting()) {
+        // A network line tried again: it stays what it was until the try
+        // ends, rather than flapping at every retry.
+        if (m_state != State::Connected)
+            return;
+    } else {
         const QString problem = keeper.problem();
         if (problem.startsWith(QLatin1String(TComPort::OpenFailurePrefix))) {
             state = State::CannotOpen;

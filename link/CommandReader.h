@@ -15,6 +15,9 @@ class CommandReader {
 public:
     // The index given for the refresh request.
     static constexpr int Refresh = -1;
+    // Digits kept before a code: twice the ten of the largest value. A
+    // longer run keeps its last digits only.
+    static constexpr qsizetype MaxDigits = 20;
 
     struct Command {
         int index;                    // a parameter index, or Refresh
@@ -27,7 +30,7 @@ public:
     // Forgets a command begun (the device was switched off meanwhile).
     void reset();
     // How many of the last bytes read are held toward a command not complete
-    // yet (a run of digits is held by its last MaxDigits only).
+    // yet (a run of digits by its last MaxDigits only).
     qsizetype pendingSize() const { return m_digits.size() + m_code.size(); }
 
     // The commands of `text` read from a fresh start. What is left begun at
@@ -38,8 +41,6 @@ public:
 private:
     void runCode(int index, std::vector<Command>& done);
 
-    // Digits kept before a code: twice the ten of the largest value.
-    static constexpr qsizetype MaxDigits = 20;
     QByteArray m_digits;
     QByteArray m_code;
 };

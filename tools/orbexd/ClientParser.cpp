@@ -4,6 +4,8 @@
 #include "CommandTable.h"
 #include "ServiceConfig.h"
 
+#include <algorithm>
+
 namespace {
 
 QByteArray codeOf(const CommandReader::Command& command) {
@@ -39,8 +41,9 @@ std::vector<ClientParser::Event> ClientParser::feed(const QByteArray& bytes) {
     }
     if (!m_stopped && m_greeted) {
         // What the reader does not hold is no command: raw text, handed out now.
-        addRaw(m_held.left(m_held.size() - m_reader.pendingSize()), events);
-        m_held = m_held.right(m_reader.pendingSize());
+        const qsizetype pending = m_reader.pendingSize();
+        addRaw(m_held.left(m_held.size() - pending), events);
+        m_held = m_held.right(pending);
         flushRaw(events);
     }
     return events;
@@ -74,6 +77,11 @@ void ClientParser::readHello(char c, std::vector<Event>& events) {
 
 void ClientParser::readCommandByte(char c, std::vector<Event>& events) {
     m_held += c;
+    // A run of digits keeps its last ones only, as the device's reader does:
+    // the same bytes are then raw text however they arrive.
+    if (isDigit(c) && m_held.size() > CommandReader::MaxDigits &&
+        std::all_of(m_held.cend() - CommandReader::MaxDigits - 1, m_held.cend(), isDigit))
+        m_held.remove(m_held.size() - CommandReader::MaxDigits - 1, 1);
     std::vector<CommandReader::Command> done;
     m_reader.read(c, done);
     if (done.empty())
@@ -98,6 +106,8 @@ void ClientParser::readCommandByte(char c, std::vector<Event>& events) {
     }
     addRaw(read.left(end), events);
     flushRaw(events);
+    if (m_stopped)
+        return;
     for (const CommandReader::Command& command : done) {
         Event event = eventOf(Event::Kind::Command);
         event.command = command;

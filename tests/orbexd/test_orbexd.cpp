@@ -176,6 +176,14 @@ TEST_F(ServiceOnUnits, HellosAreRefusedWithTheirReason) {
         EXPECT_TRUE(refused.waitForClose()) << c.hello.toStdString();
         EXPECT_EQ(refused.received(), c.answer);
     }
+    // The place of a client that went away is free again.
+    first.socket().abort();
+    EXPECT_TRUE(waitFor([&] {
+        ServiceClient attempt;
+        if (!attempt.connectTo(m_service.socketPath(), "UNIT a\n") || !attempt.waitFor("\r\n"))
+            return false;
+        return attempt.received().startsWith("OK\r\n");
+    }));
 }
 
 TEST_F(ServiceOnUnits, TheTcpFaceIsLoopbackAndMonitorOnly) {

@@ -25,6 +25,7 @@ public:
     }
     ~OrbexdRun() { stop(); }
 
+    QString folder() const { return m_folder.path(); }
     QString configFile() const { return m_folder.filePath(QStringLiteral("orbexd.conf")); }
     QString socketPath() const { return m_folder.filePath(QStringLiteral("orbexd.sock")); }
     void writeConfig(const QByteArray& text) const {

@@ -1,17 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The service as a real process on emulated units, with clients speaking
 // its line over the real Unix socket.
+#include "AsNormalUser.h"
 #include "OrbexdRun.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// A client as another user than the service's, with plain sockets (it runs
+// in a forked child): sends the hello and `bytes` and reads until `expected`
+// arrives. What went wrong, or nothing.
+std::string talkAsNormalUser(const QString& folder, const QString& socketPath,
+                             const QByteArray& bytes, const QByteArray& expected) {
+    return asNormalUser(folder, [&]() -> std::string {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return "cannot connect";
+        const QByteArray sent = "UNIT a\n" + bytes;
+        if (::write(fd, sent.constData(), std::size_t(sent.size())) != sent.size())
+            return "cannot send";
+        QByteArray received;
+        while (!received.contains(expected)) {
+            struct pollfd wait {
+                fd, POLLIN, 0
+            };
+            char buffer[4096];
+            const ssize_t got =
+                ::poll(&wait, 1, 10000) == 1 ? ::read(fd, buffer, sizeof buffer) : 0;
+            if (got <= 0)
+                return "did not receive " + expected.toStdString() + ", only " +
+                       received.toStdString();
+            received.append(buffer, got);
+        }
+        ::close(fd);
+        return {};
+    });
+}
 
 QByteArray unitSection(const QByteArray& name, const QString& line) {
     return "[unit " + name + "]\nline = " + line.toUtf8() + "\n";
@@ -156,6 +192,24 @@ TEST_F(ServiceOnUnits, AClientThatReadsNothingIsDroppedAndTheOthersGoOn) {
     ::close(deaf);
     reading.send("144h");
     EXPECT_TRUE(reading.waitFor("HP144\r\n"));
+}
+
+TEST_F(ServiceOnUnits, AnotherUserIsAMonitorUnlessNamedAWriter) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to be another user";
+    startService();
+    ServiceClient watching;
+    connectClient(watching, "UNIT a\n");
+    EXPECT_EQ(talkAsNormalUser(m_service.folder(), m_service.socketPath(), "151h", "!RO\r\n"), "");
+    m_service.writeConfig("[service]\ntcp-port = 0\nwriters = root, nobody\n" + units());
+    m_service.signal(SIGHUP);
+    ASSERT_TRUE(waitFor(
+        [&] { return m_service.errors().count(QStringLiteral("orbexd: units:")) == 2; }, 10000));
+    EXPECT_EQ(talkAsNormalUser(m_service.folder(), m_service.socketPath(), "152h", "HP152\r\n"),
+              "");
+    EXPECT_TRUE(m_service.waitForError(" 65534:nobody a hPos=152 confirmed=152"))
+        << m_service.errors().toStdString();
+    EXPECT_FALSE(watching.received().contains("HP151"));
 }
 
 TEST_F(ServiceOnUnits, HellosAreRefusedWithTheirReason) {

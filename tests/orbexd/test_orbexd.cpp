@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(ServiceOnUnits, AWritersWriteReachesTheUnitAndItsReplyEveryClient) {
-    startService();
+    const QString auditFile = QDir(m_service.folder()).filePath(QStringLiteral("audit.log"));
+    startService("[service]\ntcp-port = 0\naudit-log = " + auditFile.toUtf8() + "\n");
     ServiceClient writer, other, elsewhere;
     connectClient(writer, "UNIT a\r\n");
     connectClient(other, "UNIT a monitor\n");
@@ -97,6 +98,11 @@ TEST_F(ServiceOnUnits, AWritersWriteReachesTheUnitAndItsReplyEveryClient) {
     // The client's line shows the write as the audit's client, "uid:NAME".
     EXPECT_TRUE(m_service.errors().contains(QRegularExpression(
         QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\S+Z \\d+:\\S+ a hPos=140 confirmed=140"))));
+    QFile audit(auditFile);
+    ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
+    const QByteArray audited = audit.readAll();
+    EXPECT_EQ(audited.count('\n'), 1);
+    EXPECT_TRUE(audited.endsWith(" a hPos=140 confirmed=140\n")) << audited.toStdString();
     // The other unit's line heard nothing of it.
     elsewhere.send("h");
     EXPECT_TRUE(elsewhere.waitFor("HP128\r\n"));
@@ -154,6 +160,20 @@ TEST_F(ServiceOnUnits, QueriesAreAnsweredFromTheCopy) {
     ASSERT_TRUE(watching.waitFor("HP142\r\n"));
     for (const QByteArray& line : watching.received().split('\n'))
         EXPECT_TRUE(line.isEmpty() || line == "DEV64\r" || line == "HP142\r") << line.toStdString();
+}
+
+TEST_F(ServiceOnUnits, AUnitGoneIsToldAndItsQueriesMeetSilence) {
+    // Long enough for an answer from the copy, which comes at once.
+    constexpr int QuietMs = 300;
+    startService();
+    ServiceClient client;
+    connectClient(client, "UNIT b\n");
+    m_b->stop();
+    EXPECT_TRUE(client.waitFor("!STATE absent\r\n")) << client.received().toStdString();
+    client.forget();
+    client.send("?#h");
+    pumpEvents(QuietMs);
+    EXPECT_EQ(client.received(), QByteArray());
 }
 
 TEST_F(ServiceOnUnits, AClientGoneMidCommandLeavesTheOthersAndTheLineUnharmed) {

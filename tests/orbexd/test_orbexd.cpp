@@ -4,6 +4,7 @@
 #include "AsNormalUser.h"
 #include "OrbexdRun.h"
 
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -275,6 +276,14 @@ TEST_F(ServiceOnUnits, TheTcpFaceIsLoopbackAndMonitorOnly) {
     EXPECT_TRUE(waitFor([&] { return received.contains("!RO\r\n"); }, 10000));
     EXPECT_TRUE(received.startsWith("OK\r\n!STATE "));
     EXPECT_FALSE(m_service.errors().contains(QStringLiteral("hPos=160")));
+    // Another address of this machine finds no face there.
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QTcpSocket outside;
+        outside.connectToHost(address, quint16(port.toUInt()));
+        EXPECT_FALSE(outside.waitForConnected(5000)) << address.toString().toStdString();
+    }
 }
 
 TEST_F(ServiceOnUnits, AMalformedLineIsReportedAndTheGoodUnitsRun) {

@@ -15,6 +15,9 @@ class CommandReader {
 public:
     // The index given for the refresh request.
     static constexpr int Refresh = -1;
+    // Digits kept before a code: twice the ten of the largest value. A
+    // longer run keeps its last digits only.
+    static constexpr qsizetype MaxDigits = 20;
 
     struct Command {
         int index;                    // a parameter index, or Refresh
@@ -26,6 +29,9 @@ public:
     void read(char c, std::vector<Command>& done);
     // Forgets a command begun (the device was switched off meanwhile).
     void reset();
+    // How many of the last bytes read are held toward a command not complete
+    // yet (a run of digits by its last MaxDigits only).
+    qsizetype pendingSize() const { return m_digits.size() + m_code.size(); }
 
     // The commands of `text` read from a fresh start. What is left begun at
     // the end is no command yet: no code is the start of a longer one, so a
@@ -35,8 +41,6 @@ public:
 private:
     void runCode(int index, std::vector<Command>& done);
 
-    // Digits kept before a code: twice the ten of the largest value.
-    static constexpr qsizetype MaxDigits = 20;
     QByteArray m_digits;
     QByteArray m_code;
 };

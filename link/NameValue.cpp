@@ -20,12 +20,15 @@ QString trimmedOfBlanks(const QString& text) {
 
 } // namespace
 
-Pair read(const QString& text, const std::function<int(const QString& name)>& lookup) {
+Texts split(const QString& text) {
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals < 0)
         throw Error(QStringLiteral("%1 is not name=value").arg(quoted(text)));
-    const QString name = trimmedOfBlanks(text.left(equals));
-    const QString value = trimmedOfBlanks(text.mid(equals + 1));
+    return Texts{trimmedOfBlanks(text.left(equals)), trimmedOfBlanks(text.mid(equals + 1))};
+}
+
+Pair read(const QString& text, const std::function<int(const QString& name)>& lookup) {
+    const auto [name, value] = split(text);
     const int index = lookup(name);
     if (index < 0)
         throw Error(QStringLiteral("unknown setting %1").arg(quoted(name)));

@@ -30,6 +30,14 @@ struct Pair {
     quint32 value;
 };
 
+// The name and the value of `text` as texts, blanks around either removed,
+// by the first rule alone (a configuration file's values are not numbers).
+struct Texts {
+    QString name;
+    QString value;
+};
+Texts split(const QString& text);
+
 // Reads `text`; `lookup` gives a name's parameter index, or -1 for a name the
 // caller does not take ("unknown setting").
 Pair read(const QString& text, const std::function<int(const QString& name)>& lookup);

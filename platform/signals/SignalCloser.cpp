@@ -12,10 +12,10 @@ namespace {
 int signalPipe[2] = {-1, -1};
 constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void onSignal(int) {
+void onSignal(int signal) {
     // The interrupted code may be about to read errno.
     const int savedErrno = errno;
-    const char byte = 1;
+    const char byte = char(signal);
     // Nothing to do if the pipe is full: a close is already on its way.
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -52,7 +52,17 @@ SignalCloser::~SignalCloser() {
 
 void SignalCloser::readSignal() {
     char bytes[16];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    m_onSignal();
+    ssize_t count = 0;
+    bool closing = false;
+    bool hangUp = false;
+    while ((count = ::read(signalPipe[0], bytes, sizeof bytes)) > 0)
+        for (ssize_t i = 0; i < count; ++i) {
+            const bool ownHangUp = bytes[i] == SIGHUP && m_onHangUp;
+            hangUp = hangUp || ownHangUp;
+            closing = closing || !ownHangUp;
+        }
+    if (hangUp)
+        m_onHangUp();
+    if (closing)
+        m_onSignal();
 }

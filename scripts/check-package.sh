@@ -11,6 +11,11 @@
 #   hardening-no-fortify-functions (see the README's Install section);
 # - each icon has its folder's size;
 # - its dependencies, computed from the binaries, name the Qt 6 libraries;
+#   orbexd's name Qt Core but neither Qt Gui nor Qt Widgets;
+# - the orbexd package holds the program, its system and user units, its
+#   system user (sysusers.d, made by the postinst), the adapters' drivers to
+#   load at boot and the example configuration as a conffile, and the system
+#   unit rates an exposure of at most 3.0 (systemd-analyze security);
 # - the .desktop entry and the AppStream metadata validate, with the entry
 #   the metainfo launches, with and without the network check;
 # - each manual page renders without warnings and names every option the
@@ -45,8 +50,11 @@ upstream_version=$(dpkg-parsechangelog -S Version | sed 's/^[0-9]*://; s/-[^-]*$
 
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" scripts/build-package.sh "$work" deb
 deb=$(ls "$work"/deb/orbex-remote_*.deb)
-echo "check-package: $deb"
-ls "$work"/deb/orbex-remote-dbgsym_*.deb >/dev/null 2>&1 || fail "no -dbgsym package"
+service_deb=$(ls "$work"/deb/orbexd_*.deb)
+echo "check-package: $deb $service_deb"
+for package in orbex-remote orbexd; do
+    ls "$work"/deb/"$package"-dbgsym_*.deb >/dev/null 2>&1 || fail "no $package-dbgsym package"
+done
 
 # GCC builds position-independent executables by default here, which blhc
 # cannot see in the log: its PIE lines are left to the check of the binaries
@@ -59,16 +67,19 @@ if [ -n "$missing_flags" ]; then
 fi
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+service_root=$(mktemp -d)
+trap 'rm -rf "$root" "$service_root"' EXIT
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$service_deb" "$service_root"
+programs="$(ls "$root"/usr/bin/* "$service_root"/usr/bin/*)"
 
 # Every program is a position-independent executable bound at load time,
 # and finds its libraries where the system keeps them.
-for program in "$root"/usr/bin/*; do
+for program in $programs; do
     readelf -d "$program" | grep -q 'Flags: NOW PIE' ||
-        fail "${program#"$root"/} is not a PIE with BIND_NOW"
+        fail "$(basename "$program") is not a PIE with BIND_NOW"
     if readelf -d "$program" | grep -E '\((RUNPATH|RPATH)\)'; then
-        fail "${program#"$root"/} carries a RUNPATH"
+        fail "$(basename "$program") carries a RUNPATH"
     fi
 done
 
@@ -84,6 +95,44 @@ echo "check-package: Depends: $depends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
     echo "$depends" | grep -q "\b$lib\b" || fail "Depends does not name $lib"
 done
+dpkg-deb -f "$deb" Suggests | grep -q '\borbexd\b' || fail "orbex-remote does not suggest orbexd"
+service_depends=$(dpkg-deb -f "$service_deb" Depends)
+echo "check-package: orbexd Depends: $service_depends"
+echo "$service_depends" | grep -q '\blibqt6core6\b' || fail "orbexd's Depends does not name libqt6core6"
+if echo "$service_depends" | grep -E '\blibqt6(gui|widgets)6\b'; then
+    fail "orbexd depends on Qt Gui or Qt Widgets"
+fi
+
+# The service: its units, user and drivers where systemd looks for them, the
+# user made before the unit starts, the configuration kept across upgrades.
+for file in lib/systemd/system/orbexd.service usr/lib/systemd/user/orbexd.service \
+    usr/lib/sysusers.d/orbexd.conf usr/lib/modules-load.d/orbexd.conf etc/orbexd/orbexd.conf; do
+    [ -f "$service_root/$file" ] || fail "orbexd holds no /$file"
+done
+dpkg-deb -I "$service_deb" conffiles 2>/dev/null | grep -q -x /etc/orbexd/orbexd.conf ||
+    fail "/etc/orbexd/orbexd.conf is not a conffile"
+# The postinst makes the user before it starts the system unit.
+postinst=$(dpkg-deb -I "$service_deb" postinst 2>/dev/null || true)
+made=$(echo "$postinst" | grep -n 'systemd-sysusers.* orbexd\.conf' | cut -d: -f1 | head -n 1)
+started=$(echo "$postinst" | grep -n "deb-systemd-invoke .*'orbexd.service'" | cut -d: -f1 | head -n 1)
+[ -n "$made" ] || fail "orbexd's postinst does not make its user"
+[ -n "$started" ] || fail "orbexd's postinst does not start orbexd.service"
+[ -z "$made" ] || [ -z "$started" ] || [ "$made" -lt "$started" ] ||
+    fail "orbexd's postinst starts orbexd.service before it makes its user"
+echo "$postinst" | grep -q "deb-systemd-helper enable 'orbexd.service'" ||
+    fail "orbexd's postinst does not enable orbexd.service"
+# A unit file's unknown keys are ignored by systemd with a warning only: any
+# warning fails here, and so does an exposure above 3.0.
+unit="$service_root/lib/systemd/system/orbexd.service"
+if ! exposure=$(systemd-analyze security --offline=yes --threshold=30 "$unit" 2>"$service_root.warnings"); then
+    fail "orbexd.service: exposure above 3.0"
+fi
+echo "$exposure" | tail -n 1
+if [ -s "$service_root.warnings" ]; then
+    cat "$service_root.warnings" >&2
+    fail "orbexd.service: systemd-analyze warns (see above)"
+fi
+rm -f "$service_root.warnings"
 
 for desktop in "$root"/usr/share/applications/*.desktop; do
     desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
@@ -110,9 +159,10 @@ completed_options() {
     ' sh "$1" "$2"
 }
 
-for program in "$root"/usr/bin/*; do
+for program in $programs; do
     name=$(basename "$program")
-    page="$root/usr/share/man/man1/$name.1.gz"
+    tree=${program%/usr/bin/*}
+    page="$tree/usr/share/man/man1/$name.1.gz"
     if [ ! -f "$page" ]; then
         fail "no manual page for $name"
         continue
@@ -124,7 +174,7 @@ for program in "$root"/usr/bin/*; do
     options=$(QT_QPA_PLATFORM=offscreen "$program" --help 2>/dev/null | grep -o -e '--[a-z][a-z-]*' | sort -u)
     [ -n "$options" ] || fail "$name --help lists no option"
     text=$(LC_ALL=C MANWIDTH=1000 man -l "$page" 2>/dev/null)
-    completion="$root/usr/share/bash-completion/completions/$name"
+    completion="$tree/usr/share/bash-completion/completions/$name"
     offered=""
     [ -f "$completion" ] && offered=$(completed_options "$completion" "$name")
     for option in $options; do
@@ -157,8 +207,10 @@ if grep -E ' hardening-' "$root.lintian" | grep -v -q ' hardening-no-fortify-fun
 fi
 rm -f "$root.lintian"
 
-apt-get install --simulate "$(realpath "$deb")" | grep -q '^Inst orbex-remote ' ||
-    fail "apt cannot install the package"
+installed=$(apt-get install --simulate "$(realpath "$deb")" "$(realpath "$service_deb")")
+for package in orbex-remote orbexd; do
+    echo "$installed" | grep -q "^Inst $package " || fail "apt cannot install $package"
+done
 
 if [ "$failures" -gt 0 ]; then
     echo "check-package: $failures problem(s)" >&2

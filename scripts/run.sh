@@ -12,6 +12,7 @@
 # Arguments are passed on to orbex-remote.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/wait-for.sh
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
@@ -37,15 +38,7 @@ trap 'exit 130' INT TERM
 
 "$bin/orbex-devsim" >"$work/devsim.out" &
 devsim=$!
-i=0
-until [ -s "$work/devsim.out" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 200 ] || ! kill -0 "$devsim" 2>/dev/null; then
-        echo "orbex-devsim did not start" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_for -s "$work/devsim.out" "$devsim" orbex-devsim
 tty=$(head -n 1 "$work/devsim.out")
 echo "Device emulator on $tty"
 for n in 1 2 3 4 5 6 7 8 9 10; do

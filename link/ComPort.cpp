@@ -187,8 +187,10 @@ void TComPort::dataAvailable(qint64 count) {
         // A line that went away (no bytes) is reported by its hang-up event.
         data.truncate(std::max<qint64>(m_worker->ReadBytes(data.data(), count), 0));
     }
-    // The service's words first: the unit's state they tell holds for the bytes after them.
-    if (!takeServiceWords())
+    // The service's words first: the unit's state they tell holds for the
+    // bytes after them. Words that came with the hello's answer wait until
+    // the line is ready, so that they are told on an open line.
+    if (m_ready && !takeServiceWords())
         return;
     if (!data.isEmpty() && m_opened && ReceiveCallBack)
         deliver(data);
@@ -275,7 +277,7 @@ void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
         m_ready = true;
         m_lineProblem.clear();
         m_lineInUse = false;
-        if (!fire(OnLineReady, this))
+        if (!fire(OnLineReady, this) || !takeServiceWords())
             return;
     }
     bool error = (eventMask & CommEvent::Err) != 0;

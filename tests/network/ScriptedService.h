@@ -12,21 +12,25 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+// A Unix stream socket listening at `path`.
+inline int listenOnUnixSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 4);
+    return fd;
+}
+
 // A stand-in for the orbexd service, driven by the test step by step on the
 // test's own thread: it listens on a Unix socket (or on 127.0.0.1), takes one
 // client at a time and says what the test tells it to.
 class ScriptedService {
 public:
     // On a Unix socket at `path`.
-    explicit ScriptedService(const QString& path) {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 4);
-    }
+    explicit ScriptedService(const QString& path) : m_fd(listenOnUnixSocket(path)) {}
     // On 127.0.0.1, a free port.
     ScriptedService() { m_fd = bindLoopback(m_port, 4); }
     ~ScriptedService() {

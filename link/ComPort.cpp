@@ -85,6 +85,7 @@ void TComPort::OpenPath(const QString& path) {
     m_serviceSocket.clear();
     if (const auto service = net::parseServiceName(path.toStdString())) {
         m_serviceSocket = net::serviceSocketPath(); // looked for at each open
+        m_serviceUnit = QString::fromStdString(service->unit);
         line = std::make_unique<ServiceDeviceLine>(*service, m_serviceSocket);
     } else if (network) {
         line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()));
@@ -198,7 +199,7 @@ void TComPort::dataAvailable(qint64 count) {
 
 bool TComPort::takeServiceWords() {
     for (const std::string& word : m_worker->TakeLineWords()) {
-        const ServiceLine::Word meaning = ServiceLine::meaning(word, m_port);
+        const ServiceLine::Word meaning = ServiceLine::meaning(word, m_serviceUnit);
         switch (meaning.kind) {
         case ServiceLine::Word::Kind::Other:
             break;

@@ -148,5 +148,6 @@ private:
     QString m_unitProblem;
     QString m_writeRefusal;
     std::string m_serviceSocket; // of an orbexd line, as found at its open
-    quint64 m_generation = 0;    // counts opens
+    QString m_serviceUnit;
+    quint64 m_generation = 0; // counts opens
 };

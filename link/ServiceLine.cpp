@@ -120,32 +120,38 @@ NetworkLine::FailureText failureText(const net::ServiceAddress& address,
     return {};
 }
 
-Word meaning(const std::string& word, const QString& portName) {
+Word meaning(const std::string& word, const QString& unit) {
     const QString text = NetworkLine::serverText(word);
-    const QString name = NetworkLine::nameInMessage(portName);
     if (text == QLatin1String("RO"))
         return {Word::Kind::ReadOnly,
-                tr("The orbexd service refused the write: %1 is read-only for this program (a "
-                   "monitor); nothing reached the unit.")
-                    .arg(name)};
+                tr("The orbexd service refused the write: unit %1 is read-only for this program "
+                   "(a monitor); nothing reached the unit.")
+                    .arg(unit)};
     const QString state = QStringLiteral("STATE ");
     if (!text.startsWith(state))
         return {};
     const QString what = text.mid(state.size());
     if (what == QLatin1String("connected"))
         return {Word::Kind::State, {}};
-    if (what == QLatin1String("lost"))
-        return {
-            Word::Kind::State,
-            tr("The orbexd service lost the device behind %1: it stopped answering.").arg(name)};
-    if (what == QLatin1String("absent"))
-        return {Word::Kind::State,
-                tr("The orbexd service waits for the port behind %1: it is not there.").arg(name)};
+    const struct {
+        const char* state;
+        const char* text;
+    } states[] = {
+        {"lost",
+         QT_TRANSLATE_NOOP("ServiceLine",
+                           "The orbexd service lost unit %1: its device stopped answering.")},
+        {"absent",
+         QT_TRANSLATE_NOOP("ServiceLine",
+                           "The orbexd service waits for unit %1: its port is not there.")},
+    };
+    for (const auto& known : states)
+        if (what == QLatin1String(known.state))
+            return {Word::Kind::State, tr(known.text).arg(unit)};
     const QString cannotOpen = QStringLiteral("cannot-open");
     if (what.startsWith(cannotOpen))
-        return {Word::Kind::State, tr("The orbexd service cannot open the port behind %1: %2")
-                                       .arg(name, what.mid(cannotOpen.size()).trimmed())};
-    return {Word::Kind::State, tr("The orbexd service says of %1: %2").arg(name, what)};
+        return {Word::Kind::State, tr("The orbexd service cannot open the port of unit %1: %2")
+                                       .arg(unit, what.mid(cannotOpen.size()).trimmed())};
+    return {Word::Kind::State, tr("The orbexd service says of unit %1: %2").arg(unit, what)};
 }
 
 } // namespace ServiceLine

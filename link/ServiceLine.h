@@ -35,6 +35,6 @@ struct Word {
     Kind kind = Kind::Other;
     QString text;
 };
-Word meaning(const std::string& word, const QString& portName);
+Word meaning(const std::string& word, const QString& unit);
 
 } // namespace ServiceLine

@@ -172,7 +172,7 @@ TEST(ServiceLine, AfterTheHelloTheDevicesBytesPassAndTheServicesLinesBecomeWords
     at.service.send("OK\r\n!STATE absent\r\n");
     ASSERT_TRUE(waitFor([&] { return p.port.lineReady(); }));
     ASSERT_TRUE(waitFor([&] { return !p.unitStates.isEmpty(); }));
-    EXPECT_TRUE(p.port.unitProblem().contains("waits for the port behind orbexd:rack-3"));
+    EXPECT_TRUE(p.port.unitProblem().contains("waits for unit rack-3: its port is not there"));
 
     at.service.send("!STATE connected\r\nDEV64\r\n");
     ASSERT_TRUE(waitFor([&] { return p.received.size() >= 7; }));
@@ -185,10 +185,9 @@ TEST(ServiceLine, AfterTheHelloTheDevicesBytesPassAndTheServicesLinesBecomeWords
         "!STATE lost\r\n!STATE lost\r\nHP129\r\n!STATE cannot-open Permission denied\r\n");
     ASSERT_TRUE(waitFor([&] { return p.unitStates.size() == 4; }));
     EXPECT_EQ(p.received, "DEV64\r\nHP129\r\n");
-    EXPECT_TRUE(p.unitStates[2].contains("lost the device behind orbexd:rack-3"))
+    EXPECT_TRUE(p.unitStates[2].contains("lost unit rack-3: its device stopped answering"))
         << qPrintable(p.unitStates[2]);
-    EXPECT_TRUE(
-        p.unitStates[3].endsWith("cannot open the port behind orbexd:rack-3: Permission denied"))
+    EXPECT_TRUE(p.unitStates[3].endsWith("cannot open the port of unit rack-3: Permission denied"))
         << qPrintable(p.unitStates[3]);
 
     at.service.send("!RO\r\n");
@@ -285,8 +284,8 @@ TEST(ServiceLine, TheDriverConnectsAgainWhenTheServiceComesBack) {
     // The service says the unit is lost: the device is forgotten at once.
     at.service.send("!STATE lost\r\n");
     ASSERT_TRUE(waitFor([&] { return driver.deviceType() == 0; }));
-    EXPECT_TRUE(driver.portKeeper().unitProblem().contains("lost the device"));
-    EXPECT_TRUE(driver.portKeeper().stateText().contains("lost the device"));
+    EXPECT_TRUE(driver.portKeeper().unitProblem().contains("lost unit rack-3"));
+    EXPECT_TRUE(driver.portKeeper().stateText().contains("lost unit rack-3"));
     EXPECT_EQ(driver.portKeeper().state(), PortKeeper::State::Open);
 
     driver.set_hPos(10);

@@ -49,8 +49,8 @@ TEST_F(ServiceFixture, ASetThroughAMonitorLineFailsAndNothingReachesTheUnit) {
     const ServiceRelay service(socket(), devsimPort(), Welcome);
     const OrbexctlRun set = runOrbexctl({"--port", "orbexd:rack-3?monitor", "set", "hPos=12"});
     EXPECT_EQ(set.status, 8) << qPrintable(set.err);
-    EXPECT_TRUE(set.err.startsWith("orbexctl: The orbexd service refused the write: "
-                                   "orbexd:rack-3?monitor is read-only"))
+    EXPECT_TRUE(set.err.startsWith("orbexctl: The orbexd service refused the write: unit rack-3 "
+                                   "is read-only"))
         << qPrintable(set.err);
     const OrbexctlRun get = runOrbexctl({"--port", "orbexd:rack-3?monitor", "get", "hPos"});
     ASSERT_EQ(get.status, 0) << qPrintable(get.err);
@@ -76,8 +76,8 @@ TEST_F(ServiceFixture, AnAbsentUnitIsToldThenNoDeviceAnswers) {
     EXPECT_EQ(get.status, 4) << qPrintable(get.err);
     const QStringList lines = get.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << qPrintable(get.err);
-    EXPECT_EQ(lines[0], "orbexctl: The orbexd service waits for the port behind orbexd:rack-3: "
-                        "it is not there.");
+    EXPECT_EQ(lines[0],
+              "orbexctl: The orbexd service waits for unit rack-3: its port is not there.");
     EXPECT_TRUE(lines[1].contains("no device answered")) << qPrintable(lines[1]);
 }
 

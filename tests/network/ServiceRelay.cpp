@@ -37,9 +37,10 @@ bool onlyQuestions(const char* data, ssize_t count) {
 
 } // namespace
 
-ServiceRelay::ServiceRelay(const QString& socketPath, int devsimPort, QByteArray answer)
+ServiceRelay::ServiceRelay(const QString& socketPath, int devsimPort, QByteArray answer,
+                           QByteArray onWrite)
     : m_listener(listenOnUnixSocket(socketPath)), m_devsimPort(devsimPort),
-      m_answer(std::move(answer)) {
+      m_answer(std::move(answer)), m_onWrite(std::move(onWrite)) {
     [[maybe_unused]] const int piped = ::pipe2(m_stop, O_CLOEXEC);
     m_thread = std::thread([this] { run(); });
 }
@@ -93,6 +94,7 @@ void ServiceRelay::serve(int client) {
 
 void ServiceRelay::relay(int client, bool monitor) {
     const int device = m_devsimPort > 0 ? connectDevsim(m_devsimPort) : -1;
+    const QByteArray onWrite = monitor ? QByteArray("!RO\r\n") : m_onWrite;
     for (;;) {
         pollfd fds[3] = {{m_stop[0], POLLIN, 0}, {client, POLLIN, 0}, {device, POLLIN, 0}};
         ::poll(fds, 3, -1);
@@ -103,8 +105,8 @@ void ServiceRelay::relay(int client, bool monitor) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
                 break;
-            if (monitor && !onlyQuestions(buffer, n))
-                sendAll(client, "!RO\r\n");
+            if (!onWrite.isEmpty() && !onlyQuestions(buffer, n))
+                sendAll(client, onWrite);
             else if (device >= 0)
                 sendAll(device, QByteArray(buffer, n));
         }

@@ -12,10 +12,12 @@
 // answers each hello with `answer` and, after an "OK", relays the bytes
 // between the client and the emulator's TCP line (none when `devsimPort` is
 // 0: the unit is away and nothing answers). A monitor's write (anything but
-// "?" and "#") is answered "!RO" and goes nowhere, as the service does.
+// "?" and "#") is answered "!RO" and goes nowhere, as the service does; a
+// writer's write too, when `onWrite` says what to answer instead.
 class ServiceRelay {
 public:
-    ServiceRelay(const QString& socketPath, int devsimPort, QByteArray answer);
+    ServiceRelay(const QString& socketPath, int devsimPort, QByteArray answer,
+                 QByteArray onWrite = {});
     ~ServiceRelay();
     ServiceRelay(const ServiceRelay&) = delete;
     ServiceRelay& operator=(const ServiceRelay&) = delete;
@@ -32,6 +34,7 @@ private:
     int m_stop[2] = {-1, -1}; // a pipe: the destructor writes, the thread wakes
     int m_devsimPort;
     QByteArray m_answer;
+    QByteArray m_onWrite;
     mutable std::mutex m_mutex;
     QStringList m_hellos;
     std::thread m_thread;

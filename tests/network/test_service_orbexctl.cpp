@@ -81,6 +81,17 @@ TEST_F(ServiceFixture, AnAbsentUnitIsToldThenNoDeviceAnswers) {
     EXPECT_TRUE(lines[1].contains("no device answered")) << qPrintable(lines[1]);
 }
 
+// A unit the service loses while a command runs is a device gone (5), as a
+// line that hangs up.
+TEST_F(ServiceFixture, AUnitLostWhileASetRunsEndsItAsADeviceGone) {
+    const ServiceRelay service(socket(), devsimPort(), Welcome, "!STATE lost\r\n");
+    const OrbexctlRun set = runOrbexctl({"--port", "orbexd:rack-3", "set", "hPos=5"});
+    EXPECT_EQ(set.status, 5) << qPrintable(set.err);
+    EXPECT_TRUE(set.err.startsWith(
+        "orbexctl: The orbexd service lost unit rack-3: its device stopped answering.\n"))
+        << qPrintable(set.err);
+}
+
 TEST(ServiceNamesInOrbexctl, AServiceOnAnotherMachineIsAUsageError) {
     const OrbexctlRun info = runOrbexctl({"--port", "orbexd://10.0.0.5:7412/rack-3", "info"});
     EXPECT_EQ(info.status, 2) << qPrintable(info.err);

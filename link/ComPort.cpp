@@ -81,7 +81,8 @@ void TComPort::OpenPath(const QString& path) {
     }
     std::unique_ptr<DeviceLine> line;
     if (network)
-        line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()));
+        line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()),
+                                                   m_earlyWindow);
     else
         line = std::make_unique<SerialDeviceLine>(path.toStdString());
     auto worker = std::make_unique<TCommThread>(std::move(line));

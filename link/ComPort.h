@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NetworkStream.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +64,9 @@ public:
     QString lineProblem() const { return m_lineProblem; }
     // The server refused the network line because another client holds it.
     bool lineInUseAtServer() const { return m_lineInUse; }
+    // A network server's words followed by its close within this time of the
+    // connect are its refusal (net::NetworkStream::EarlyWindow); from the next Open.
+    void setEarlyWindow(std::chrono::milliseconds window) { m_earlyWindow = window; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -130,5 +136,6 @@ private:
     bool m_ready = false; // bytes can go out
     QString m_lineProblem;
     bool m_lineInUse = false;
+    std::chrono::milliseconds m_earlyWindow = net::NetworkStream::EarlyWindow;
     quint64 m_generation = 0; // counts opens
 };

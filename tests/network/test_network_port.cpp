@@ -18,10 +18,12 @@
 
 namespace {
 
-// A listening socket on 127.0.0.1 with a free port.
+// A listening socket on 127.0.0.1 with a free port. With a backlog of 0 it
+// is bound but not listening: a port where nothing listens, which no one
+// else takes while the test holds it.
 class Listener {
 public:
-    Listener() { m_fd = bindLoopback(m_port, 4); }
+    explicit Listener(int backlog = 4) { m_fd = bindLoopback(m_port, backlog); }
     ~Listener() {
         if (m_client >= 0)
             ::close(m_client);
@@ -59,18 +61,12 @@ public:
         ::close(m_client);
         m_client = -1;
     }
-    int port() const { return m_port; }
 
 private:
     int m_fd = -1;
     int m_client = -1;
     int m_port = 0;
 };
-
-// A port where nothing listens: bound once, then let go.
-int freePort() {
-    return Listener().port();
-}
 
 TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) {
     const char* good[] = {"tcp://rack-3:4001",  "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
@@ -129,14 +125,14 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
     Listener refusing;
     Listener refusingRaw;
     Listener babbling;
+    const Listener deaf(0);
     struct Case {
         QString name;
         std::function<void()> server;
         const char* reason;
         const char* hint;
     } cases[] = {
-        {QStringLiteral("tcp://127.0.0.1:%1").arg(freePort()), nullptr, "Connection refused by",
-         "Nothing listens"},
+        {deaf.name("tcp"), nullptr, "Connection refused by", "Nothing listens"},
         {QStringLiteral("rfc2217://nothing-here.invalid:4001"), nullptr,
          "Host nothing-here.invalid not found", "name service"},
         {silent.name("rfc2217"), [&] { silent.accept(); }, "did not answer the COM port control",
@@ -187,6 +183,9 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
 TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine) {
     Listener server;
     TComPort port;
+    // A short time in which the server's words and close count as its refusal.
+    constexpr std::chrono::milliseconds EarlyWindow{150};
+    port.setEarlyWindow(EarlyWindow);
     PortKeeper keeper(port);
     QByteArray received;
     port.setReceiveMode(rmRAW);
@@ -196,6 +195,8 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
+    QElapsedTimer sinceReady; // no longer than since the connect
+    sinceReady.start();
     EXPECT_EQ(keeper.state(), PortKeeper::State::Open);
 
     const QByteArray all = [] {
@@ -213,11 +214,13 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     EXPECT_THROW(port.setBaud(19200), EComError);
     EXPECT_EQ(port.Baud(), 9600u);
 
-    pumpEvents(2500); // past the time when a server's closing words count as its reason
+    // Past that time the bytes the server sent are the device's, and its close a plain one.
+    ASSERT_TRUE(waitFor([&] { return sinceReady.hasExpired(EarlyWindow.count()); }));
     server.closeClient();
     ASSERT_TRUE(waitFor([&] { return port.lineGone(); }));
     EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
-    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"));
+    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"))
+        << qPrintable(keeper.problem());
     EXPECT_TRUE(keeper.problem().contains("connects again by itself"));
 
     EXPECT_TRUE(keeper.retry());  // a new attempt, not a wait for a path

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Loopback.h"
 #include "NetworkLine.h"
+#include "Orbex_d.h"
 #include "PortKeeper.h"
 #include "Wait.h"
 
@@ -11,10 +12,13 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,74 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
     EXPECT_EQ(keeper.problem(), QString());
+}
+
+// An RFC 2217 server that takes every client and closes at once, never
+// answering: each connect of the driver fails after the TCP handshake, and
+// the server notes when it came.
+class ClosingServer {
+public:
+    ClosingServer() {
+        int port = 0;
+        m_listen = bindLoopback(port, 8);
+        m_name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
+        m_thread = std::thread([this] {
+            for (int client; (client = ::accept(m_listen, nullptr, nullptr)) >= 0;) {
+                ::close(client);
+                const std::lock_guard lock(m_mutex);
+                m_accepted.push_back(std::chrono::steady_clock::now());
+            }
+        });
+    }
+    ~ClosingServer() {
+        ::shutdown(m_listen, SHUT_RDWR); // ends the accept
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString name() const { return m_name; }
+    std::vector<std::chrono::steady_clock::time_point> accepted() const {
+        const std::lock_guard lock(m_mutex);
+        return m_accepted;
+    }
+
+private:
+    int m_listen = -1;
+    QString m_name;
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::steady_clock::time_point> m_accepted;
+    std::thread m_thread;
+};
+
+// With a watchdog far too slow to try again itself, the connects follow the
+// back-off alone: the first delay, doubled, up to the last, each well inside
+// the usual 2 s watchdog period.
+TEST(NetworkPort, AFailingLineIsTriedAgainAfterDelaysThatDoubleUpToTheLast) {
+    ClosingServer server;
+    TOrbex driver(nullptr, std::chrono::seconds(60));
+    driver.setPortName(server.name());
+    ASSERT_TRUE(waitFor([&] { return server.accepted().size() >= 5; }, 15000));
+    const auto times = server.accepted();
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < 5; ++i)
+        gaps.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count());
+    const auto shown = [&] {
+        std::string text;
+        for (qint64 gap : gaps)
+            text += std::to_string(gap) + " ms ";
+        return text;
+    }();
+    // Expected 250, 500, 1000, 1000; a timer may fire up to 5 % early, a
+    // loaded machine makes each later.
+    const int expected[] = {TOrbex::FirstReconnectMs, 2 * TOrbex::FirstReconnectMs,
+                            TOrbex::LastReconnectMs, TOrbex::LastReconnectMs};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_GE(gaps[i], expected[i] * 9 / 10) << shown;
+        EXPECT_LT(gaps[i], expected[i] + 600) << shown;
+    }
+    EXPECT_LT(gaps[0], gaps[1]) << shown;
+    EXPECT_LT(gaps[1], gaps[2]) << shown;
+    EXPECT_LT(gaps[3], TOrbex::DefaultWatchdogPeriod.count()) << shown;
 }
 
 } // namespace

@@ -276,6 +276,12 @@ private:
 TEST(NetworkPort, AFailingLineIsTriedAgainAfterDelaysThatDoubleUpToTheLast) {
     ClosingServer server;
     TOrbex driver(nullptr, std::chrono::seconds(60));
+    // Its one early tick, which asks for the device and tries the port, has
+    // come and gone before there is a port to try.
+    bool asked = false;
+    driver.OnSentString = [&](QObject*, int) { asked = true; };
+    ASSERT_TRUE(waitFor([&] { return asked; }));
+    driver.OnSentString = nullptr;
     driver.setPortName(server.name());
     ASSERT_TRUE(waitFor([&] { return server.accepted().size() >= 5; }, 15000));
     const auto times = server.accepted();

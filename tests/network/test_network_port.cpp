@@ -9,6 +9,8 @@
 #include "Wait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -275,7 +277,13 @@ private:
 // the usual 2 s watchdog period.
 TEST(NetworkPort, AFailingLineIsTriedAgainAfterDelaysThatDoubleUpToTheLast) {
     ClosingServer server;
+    // A port map folder of its own: a change to the shared one (another test
+    // writing it) would make the driver try again at once, as it should.
+    QTemporaryDir config;
+    const QByteArray sharedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     TOrbex driver(nullptr, std::chrono::seconds(60));
+    qputenv("XDG_CONFIG_HOME", sharedConfig);
     // Its one early tick, which asks for the device and tries the port, has
     // come and gone before there is a port to try.
     bool asked = false;

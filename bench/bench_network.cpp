@@ -136,11 +136,12 @@ void PacedDumpBy(benchmark::State& state) {
             state.SkipWithError("ser2net is not installed");
             return;
         }
-        port = ser2net.add(route == Route::Ser2netTcp ? "tcp" : "telnet(rfc2217)", port);
+        const int line = ser2net.add(route == Route::Ser2netTcp ? "tcp" : "telnet(rfc2217)", port);
         if (!ser2net.start()) {
             state.SkipWithError("ser2net did not start");
             return;
         }
+        port = ser2net.name(line);
     }
     for (auto _ : state)
         if (!dump(port)) {

@@ -88,7 +88,8 @@ void TComPort::OpenPath(const QString& path) {
         m_serviceUnit = QString::fromStdString(service->unit);
         line = std::make_unique<ServiceDeviceLine>(*service, m_serviceSocket);
     } else if (network) {
-        line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()));
+        line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()),
+                                                   m_earlyWindow);
     } else {
         line = std::make_unique<SerialDeviceLine>(path.toStdString());
     }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NetworkStream.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +72,9 @@ public:
     QString unitProblem() const { return m_unitProblem; }
     // What the service said when it last refused a write, for the user.
     QString writeRefusal() const { return m_writeRefusal; }
+    // A network server's words followed by its close within this time of the
+    // connect are its refusal (net::NetworkStream::EarlyWindow); from the next Open.
+    void setEarlyWindow(std::chrono::milliseconds window) { m_earlyWindow = window; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -149,5 +155,6 @@ private:
     QString m_writeRefusal;
     std::string m_serviceSocket; // of an orbexd line, as found at its open
     QString m_serviceUnit;
+    std::chrono::milliseconds m_earlyWindow = net::NetworkStream::EarlyWindow;
     quint64 m_generation = 0; // counts opens
 };

@@ -10,7 +10,11 @@
 // RFC 2217 server while connecting; a raw TCP server keeps its own.
 class NetworkDeviceLine : public DeviceLine {
 public:
-    explicit NetworkDeviceLine(net::Endpoint endpoint) : m_stream(std::move(endpoint)) {}
+    // `earlyWindow`: see net::NetworkStream::setEarlyWindow.
+    NetworkDeviceLine(net::Endpoint endpoint, std::chrono::milliseconds earlyWindow)
+        : m_stream(std::move(endpoint)) {
+        m_stream.setEarlyWindow(earlyWindow);
+    }
 
     bool readyAtOpen() const override { return false; }
     Start start(int wakeFd, std::chrono::milliseconds limit) override;

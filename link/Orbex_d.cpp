@@ -16,10 +16,6 @@
 
 namespace {
 
-// A network line that failed is tried again after the first delay, doubled
-// at each failure up to the last: a server back is used within a second.
-constexpr int FirstReconnectMs = 250;
-constexpr int LastReconnectMs = 1000;
 // A buffer this long without a line end loses this many characters.
 constexpr qsizetype OverlongReply = 11;
 

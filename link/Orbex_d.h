@@ -35,6 +35,11 @@ class TOrbex : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds DefaultWatchdogPeriod{2000};
+    // A network line that failed is tried again after the first delay, doubled
+    // at each failure up to the last: sooner than the watchdog, so a server
+    // back is used within a second.
+    static constexpr int FirstReconnectMs = 250;
+    static constexpr int LastReconnectMs = 1000;
 
     explicit TOrbex(QObject* owner = nullptr,
                     std::chrono::milliseconds watchdogPeriod = DefaultWatchdogPeriod);

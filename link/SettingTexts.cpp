@@ -104,6 +104,14 @@ constexpr SettingText Texts[] = {
     {Param::chgtgensig, QT_TRANSLATE_NOOP("TForm1", "Genlock Sync. Load"), Shown::Choice, Loads, false},
     // The tool bar's button and the Controls menu's item.
     {Param::freeze, QT_TRANSLATE_NOOP("TForm1", "Freeze"), Shown::Number, None, OnAir},
+    // The whole-unit commands of the Controls menu and the preset button: no
+    // caption; on air where the output changes (stand-by, the factory values,
+    // the picture preset, the stored framing recalled), not for the front
+    // panel's lock or the framing stored or erased.
+    {Param::STADNBY, nullptr, Shown::Number, None, OnAir},
+    {Param::factoryReset, nullptr, Shown::Number, None, OnAir},
+    {Param::imageadjust, nullptr, Shown::Number, None, OnAir},
+    {Param::remindcenter, nullptr, Shown::Number, None, OnAir},
 };
 // clang-format on
 
@@ -169,7 +177,7 @@ QString subcarrierPhaseText(int v) {
 
 QString caption(int index) {
     const SettingText* t = textsOf(index);
-    return t ? windowText(t->caption) : QString();
+    return t && t->caption ? windowText(t->caption) : QString();
 }
 
 QStringList choices(int index) {

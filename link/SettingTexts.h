@@ -29,7 +29,8 @@ QString choice(int index, int value);
 QString valueText(int index, int value, TConversion_V2& converter);
 QString valueText(int index, int value);
 // Whether a change of the setting changes what goes on air (output standard,
-// rate, signal, test pattern, freeze).
+// rate, signal, test pattern, freeze, stand-by, factory values, picture
+// preset, recall of the framing).
 bool onAir(int index);
 
 // For a line of text: the caption without a trailing " :", runs of blanks

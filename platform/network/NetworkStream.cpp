@@ -23,8 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A server that refuses a user says so at once; text later than this is the device's.
-constexpr auto EarlyWindow = std::chrono::seconds(2);
 constexpr std::size_t EarlyTextLimit = 200;
 
 // A peer that vanished without a word: keep-alive probes after 5 s of
@@ -372,7 +370,7 @@ bool NetworkStream::flushOutput() {
 }
 
 void NetworkStream::noteEarlyText(const char* data, std::size_t count) {
-    if (Clock::now() - m_connectedAt > EarlyWindow)
+    if (Clock::now() - m_connectedAt > m_earlyWindow)
         return;
     const std::size_t room = EarlyTextLimit - std::min(EarlyTextLimit, m_earlyText.size());
     m_earlyText.append(data, std::min(room, count));
@@ -398,7 +396,7 @@ Problem NetworkStream::endProblem() const {
         return m_problem;
     // What the server said before closing at once is its reason, also when a
     // write of ours failed after its close (EPIPE on the socket).
-    if (!m_earlyText.empty() && Clock::now() - m_connectedAt <= EarlyWindow)
+    if (!m_earlyText.empty() && Clock::now() - m_connectedAt <= m_earlyWindow)
         return closedSaying(m_earlyText);
     int error = 0;
     socklen_t size = sizeof error;

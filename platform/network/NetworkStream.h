@@ -62,6 +62,9 @@ public:
     static constexpr std::size_t OutputLimit = 64 * 1024;
     // Data bytes write() takes at a time, so that data alone stays far below OutputLimit.
     static constexpr std::size_t WriteChunk = 4096;
+    // A server that refuses a user says so at once and closes: what it sent
+    // within this time of the connect is its reason; later text is the device's.
+    static constexpr std::chrono::milliseconds EarlyWindow{2000};
 
     explicit NetworkStream(Endpoint endpoint);
     ~NetworkStream();
@@ -71,6 +74,8 @@ public:
     const Endpoint& endpoint() const { return m_endpoint; }
     // The settings asked of an RFC 2217 server; set before establish().
     void setSettings(const ComPortSettings& settings) { m_settings = settings; }
+    // The time that counts as "at once" above; set before establish().
+    void setEarlyWindow(std::chrono::milliseconds window) { m_earlyWindow = window; }
 
     bool establish(int wakeFd, std::chrono::milliseconds limit);
     const Problem& problem() const { return m_problem; }
@@ -121,6 +126,7 @@ private:
     std::string m_raw;   // bytes for the socket not yet written
     std::string m_earlyText;
     std::chrono::steady_clock::time_point m_connectedAt;
+    std::chrono::milliseconds m_earlyWindow = EarlyWindow;
     Problem m_problem;
 };
 

@@ -45,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{P::glkscp, 127, 255, "Subcarrier Phase: 179° → 360°", false},
         // Without a caption in the window: the property name and the number.
         LineCase{P::lineDuration, 1428, 4000000000U, "lineDuration: 1428 → 4000000000", false},
+        // The whole-unit commands: on air where the output changes.
+        LineCase{P::STADNBY, 0, 1, "STADNBY: 0 → 1", true},
+        LineCase{P::factoryReset, 0, 1, "factoryReset: 0 → 1", true},
+        LineCase{P::imageadjust, 0, 1, "imageadjust: 0 → 1", true},
+        LineCase{P::remindcenter, 0, 1, "remindcenter: 0 → 1", true},
+        LineCase{P::lockings, 0, 1, "lockings: 0 → 1", false},
+        LineCase{P::memocentering, 0, 1, "memocentering: 0 → 1", false},
+        LineCase{P::deletcentememo, 0, 1, "deletcentememo: 0 → 1", false},
         LineCase{P::addrdbg, 0x1234, 0x10000, "addrdbg: 4660 → out of range (65536)", false}));
 
 // The window's own texts stay as it shows them, blanks and " :" included.

@@ -9,20 +9,27 @@
 #include "Wait.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// A listening socket on 127.0.0.1 with a free port.
+// A listening socket on 127.0.0.1 with a free port. With a backlog of 0 it
+// is bound but not listening: a port where nothing listens, which no one
+// else takes while the test holds it.
 class Listener {
 public:
-    Listener() { m_fd = bindLoopback(m_port, 4); }
+    explicit Listener(int backlog = 4) { m_fd = bindLoopback(m_port, backlog); }
     ~Listener() {
         if (m_client >= 0)
             ::close(m_client);
@@ -60,18 +67,12 @@ public:
         ::close(m_client);
         m_client = -1;
     }
-    int port() const { return m_port; }
 
 private:
     int m_fd = -1;
     int m_client = -1;
     int m_port = 0;
 };
-
-// A port where nothing listens: bound once, then let go.
-int freePort() {
-    return Listener().port();
-}
 
 TEST(NetworkNames, AcceptsTheTwoSchemesWithNamesAndAddressesAndExplainsTheRest) {
     const char* good[] = {"tcp://rack-3:4001",  "rfc2217://10.1.2.3:65535", "RFC2217://[::1]:2217",
@@ -130,14 +131,14 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
     Listener refusing;
     Listener refusingRaw;
     Listener babbling;
+    const Listener deaf(0);
     struct Case {
         QString name;
         std::function<void()> server;
         const char* reason;
         const char* hint;
     } cases[] = {
-        {QStringLiteral("tcp://127.0.0.1:%1").arg(freePort()), nullptr, "Connection refused by",
-         "Nothing listens"},
+        {deaf.name("tcp"), nullptr, "Connection refused by", "Nothing listens"},
         {QStringLiteral("rfc2217://nothing-here.invalid:4001"), nullptr,
          "Host nothing-here.invalid not found", "name service"},
         {silent.name("rfc2217"), [&] { silent.accept(); }, "did not answer the COM port control",
@@ -188,6 +189,9 @@ TEST(NetworkPort, FailedConnectionsSayWhy) {
 TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine) {
     Listener server;
     TComPort port;
+    // A short time in which the server's words and close count as its refusal.
+    constexpr std::chrono::milliseconds EarlyWindow{150};
+    port.setEarlyWindow(EarlyWindow);
     PortKeeper keeper(port);
     QByteArray received;
     port.setReceiveMode(rmRAW);
@@ -197,6 +201,8 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(waitFor([&] { return port.lineReady(); }));
+    QElapsedTimer sinceReady; // no longer than since the connect
+    sinceReady.start();
     EXPECT_EQ(keeper.state(), PortKeeper::State::Open);
 
     const QByteArray all = [] {
@@ -214,11 +220,13 @@ TEST(NetworkPort, RawTcpCarriesBytesBothWaysAndAClosedConnectionIsAVanishedLine)
     EXPECT_THROW(port.setBaud(19200), EComError);
     EXPECT_EQ(port.Baud(), 9600u);
 
-    pumpEvents(2500); // past the time when a server's closing words count as its reason
+    // Past that time the bytes the server sent are the device's, and its close a plain one.
+    ASSERT_TRUE(waitFor([&] { return sinceReady.hasExpired(EarlyWindow.count()); }));
     server.closeClient();
     ASSERT_TRUE(waitFor([&] { return port.lineGone(); }));
     EXPECT_EQ(keeper.state(), PortKeeper::State::Waiting);
-    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"));
+    EXPECT_TRUE(keeper.problem().contains("closed the connection\r"))
+        << qPrintable(keeper.problem());
     EXPECT_TRUE(keeper.problem().contains("connects again by itself"));
 
     EXPECT_TRUE(keeper.retry());  // a new attempt, not a wait for a path
@@ -246,6 +254,86 @@ TEST(NetworkDriver, ALineBackAfterADropStartsWithNothingOfTheOldOne) {
     EXPECT_EQ(server.receive(1), "?");
     server.send("DEV64\r\n"); // the only answer this server gives
     EXPECT_TRUE(waitFor([&] { return driver.deviceType() == 64; }));
+}
+
+// An RFC 2217 server that takes every client and closes at once, never
+// answering: each connect of the driver fails after the TCP handshake, and
+// the server notes when it came.
+class ClosingServer {
+public:
+    ClosingServer() {
+        int port = 0;
+        m_listen = bindLoopback(port, 8);
+        m_name = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
+        m_thread = std::thread([this] {
+            for (int client; (client = ::accept(m_listen, nullptr, nullptr)) >= 0;) {
+                ::close(client);
+                const std::lock_guard lock(m_mutex);
+                m_accepted.push_back(std::chrono::steady_clock::now());
+            }
+        });
+    }
+    ~ClosingServer() {
+        ::shutdown(m_listen, SHUT_RDWR); // ends the accept
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString name() const { return m_name; }
+    std::vector<std::chrono::steady_clock::time_point> accepted() const {
+        const std::lock_guard lock(m_mutex);
+        return m_accepted;
+    }
+
+private:
+    int m_listen = -1;
+    QString m_name;
+    mutable std::mutex m_mutex;
+    std::vector<std::chrono::steady_clock::time_point> m_accepted;
+    std::thread m_thread;
+};
+
+// With a watchdog far too slow to try again itself, the connects follow the
+// back-off alone: the first delay, doubled, up to the last, each well inside
+// the usual 2 s watchdog period.
+TEST(NetworkPort, AFailingLineIsTriedAgainAfterDelaysThatDoubleUpToTheLast) {
+    ClosingServer server;
+    // A port map folder of its own: a change to the shared one (another test
+    // writing it) would make the driver try again at once, as it should.
+    QTemporaryDir config;
+    const QByteArray sharedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    TOrbex driver(nullptr, std::chrono::seconds(60));
+    qputenv("XDG_CONFIG_HOME", sharedConfig);
+    // Its one early tick, which asks for the device and tries the port, has
+    // come and gone before there is a port to try.
+    bool asked = false;
+    driver.OnSentString = [&](QObject*, int) { asked = true; };
+    ASSERT_TRUE(waitFor([&] { return asked; }));
+    driver.OnSentString = nullptr;
+    driver.setPortName(server.name());
+    ASSERT_TRUE(waitFor([&] { return server.accepted().size() >= 5; }, 15000));
+    const auto times = server.accepted();
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < 5; ++i)
+        gaps.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count());
+    const auto shown = [&] {
+        std::string text;
+        for (qint64 gap : gaps)
+            text += std::to_string(gap) + " ms ";
+        return text;
+    }();
+    // Expected 250, 500, 1000, 1000; a timer may fire up to 5 % early, a
+    // loaded machine makes each later.
+    const int expected[] = {TOrbex::FirstReconnectMs, 2 * TOrbex::FirstReconnectMs,
+                            TOrbex::LastReconnectMs, TOrbex::LastReconnectMs};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_GE(gaps[i], expected[i] * 9 / 10) << shown;
+        EXPECT_LT(gaps[i], expected[i] + 600) << shown;
+    }
+    EXPECT_LT(gaps[0], gaps[1]) << shown;
+    EXPECT_LT(gaps[1], gaps[2]) << shown;
+    EXPECT_LT(gaps[3], TOrbex::DefaultWatchdogPeriod.count()) << shown;
 }
 
 } // namespace

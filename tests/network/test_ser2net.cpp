@@ -2,6 +2,7 @@
 // The driver and orbexctl through Debian's ser2net, bridging to the emulator.
 #include "ComPort.h"
 #include "DevsimProcess.h"
+#include "Loopback.h"
 #include "Orbex_d.h"
 #include "OrbexctlRun.h"
 #include "Ser2net.h"
@@ -23,8 +24,8 @@ protected:
             GTEST_SKIP() << "ser2net is not installed (apt-get install ser2net)";
     }
 
-    // A new emulator and a line to it; returns the line's port name.
-    QString line(const QString& accepter, const QString& settings = QStringLiteral("9600n81")) {
+    // A new emulator and a line to it; returns the line's number for ser2net.name().
+    int line(const QString& accepter, const QString& settings = QStringLiteral("9600n81")) {
         devsims.push_back(std::make_unique<DevsimProcess>());
         EXPECT_TRUE(devsims.back()->start());
         return ser2net.add(accepter, devsims.back()->slavePath(), settings);
@@ -48,9 +49,11 @@ protected:
 };
 
 TEST_F(WithSer2net, BothSchemesBringEveryValueAndRfc2217SetsTheLineTo9600_8N1) {
-    const QString raw = line("tcp");
-    const QString rfc2217 = line("telnet(rfc2217)", "19200e72");
+    const int rawLine = line("tcp");
+    const int rfc2217Line = line("telnet(rfc2217)", "19200e72");
     ASSERT_TRUE(ser2net.start()) << qPrintable(ser2net.log());
+    const QString raw = ser2net.name(rawLine);
+    const QString rfc2217 = ser2net.name(rfc2217Line);
 
     for (const QString& name : {raw, rfc2217}) {
         TOrbex driver;
@@ -78,8 +81,9 @@ TEST_F(WithSer2net, BothSchemesBringEveryValueAndRfc2217SetsTheLineTo9600_8N1) {
 }
 
 TEST_F(WithSer2net, ASecondUserHearsTheServersRefusalAndARestartedServerIsFoundAgain) {
-    const QString name = line("telnet(rfc2217)");
+    const int number = line("telnet(rfc2217)");
     ASSERT_TRUE(ser2net.start());
+    const QString name = ser2net.name(number);
     TOrbex driver;
     ASSERT_TRUE(reportsAll(driver, name));
 
@@ -123,10 +127,12 @@ TEST_F(WithSer2net, TheTtyOfALiveSessionIsRefusedToOrbexctlWhereSer2netLocksIt) 
 }
 
 TEST_F(WithSer2net, OrbexctlDumpsAndRestoresSeveralNetworkPortsAtOnce) {
+    for (int i = 0; i < 4; ++i)
+        line(i % 2 ? "tcp" : "telnet(rfc2217)");
+    ASSERT_TRUE(ser2net.start());
     QStringList names;
     for (int i = 0; i < 4; ++i)
-        names << line(i % 2 ? "tcp" : "telnet(rfc2217)");
-    ASSERT_TRUE(ser2net.start());
+        names << ser2net.name(i);
     QStringList ports;
     for (const QString& name : names)
         ports << "--port" << name;
@@ -162,8 +168,11 @@ TEST_F(WithSer2net, OrbexctlDumpsAndRestoresSeveralNetworkPortsAtOnce) {
 
 // The name's surrounding blanks (as pasted) are not part of it.
 TEST(NetworkOrbexctl, ANetworkPortThatFailsEndsWithThePortError) {
-    const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(Ser2net::freePort());
+    int port = 0;
+    const int deaf = bindLoopback(port, 0); // bound, not listening: nothing listens there
+    const QString name = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
     const OrbexctlRun run = runOrbexctl({"--port", " " + name + "\t", "info"});
+    ::close(deaf);
     EXPECT_EQ(run.status, 3) << qPrintable(run.err);
     EXPECT_TRUE(run.err.startsWith("orbexctl: cannot open " + name + ": Connection refused by"))
         << qPrintable(run.err);

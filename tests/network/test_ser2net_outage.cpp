@@ -94,8 +94,9 @@ TEST(Ser2netOutage, TheUnitIsBackWithinTwoSecondsOfTheLinkAfterThirtySecondsDown
     DevsimProcess devsim;
     ASSERT_TRUE(devsim.start());
     Ser2net ser2net({net.farAddress(), net.launcher(), ReadmeSessionOptions});
-    const QString name = ser2net.add("telnet(rfc2217)", devsim.slavePath());
+    const int line = ser2net.add("telnet(rfc2217)", devsim.slavePath());
     ASSERT_TRUE(ser2net.start()) << qPrintable(ser2net.log());
+    const QString name = ser2net.name(line);
 
     TOrbex driver;
     driver.setPortName(name);

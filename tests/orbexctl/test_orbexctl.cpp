@@ -36,9 +36,18 @@ TEST(Orbexctl, SetPrintsWhatTheDeviceReportedAndSaysWhenItClamped) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.outLines().contains("hPos=140")) << run.out.toStdString();
     EXPECT_TRUE(run.outLines().contains("blackLevel=128")) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("blackLevel: the device set 128, not 200"))
-        << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains("hPos"));
+    // The number for a script, the window's text for a person; a value
+    // beyond the range has no text.
+    EXPECT_EQ(run.err.toStdString(),
+              "orbexctl: blackLevel: the device set 128 \"63\", not 200 (it clamped the value)\n");
+
+    run = runOrbexctl(on(*devsim, {"set", "formatimage=7", "zhSiz=300"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.outLines(), QStringList({"formatimage=2", "zhSiz=255"}));
+    EXPECT_EQ(run.err.toStdString(),
+              "orbexctl: formatimage: the device set 2 \"NTSC J (59,94 Hz)\", not 7 (it clamped "
+              "the value)\n"
+              "orbexctl: zhSiz: the device set 255 \"500%\", not 300 (it clamped the value)\n");
 
     run = runOrbexctl(on(*devsim, {"set", "VP=100"}));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -61,7 +70,7 @@ TEST(Orbexctl, InStandByASettingIsSaidToBeIgnoredWithItsOwnStatus) {
         {{"set", "hPos=10"},
          7,
          {"hPos=128"},
-         "orbexctl: hPos: the unit is in stand-by and ignored the value 10\n"},
+         "orbexctl: hPos: the unit is in stand-by and ignored the value 10 \"-118\"\n"},
         // A command that acts once did not act.
         {{"set", "--force", "imageadjust=1"},
          7,

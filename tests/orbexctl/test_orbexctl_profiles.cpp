@@ -51,7 +51,8 @@ TEST_F(OrbexctlProfiles, DumpThenRestoreMakesTheSecondDeviceEqualInEveryAdjustme
     // A dry run sends nothing and says what would go.
     OrbexctlRun run = runOrbexctl(on(*target, {"restore", "--dry-run", profile}));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.outLines().contains("hPos=140 (device: 128)")) << run.out.toStdString();
+    EXPECT_TRUE(run.outLines().contains("hPos=140 (device: 128)  # H. Pos: 0 → 12"))
+        << run.out.toStdString();
     EXPECT_EQ(run.outLines().size(), changed.size());
     EXPECT_EQ(runOrbexctl(on(*target, {"get", "hPos"})).outLines(), QStringList({"hPos=128"}));
 
@@ -143,11 +144,14 @@ TEST_F(OrbexctlProfiles, ReadsStandardInputForADashAndRefusesAFifoAtOnce) {
 
     QProcess process;
     startOrbexctl(process, on(*device, {"restore", "--dry-run", "-"}));
-    process.write("# by hand\nhPos=140\n");
+    process.write("# by hand\nhPos=140\nformatimage=2\n");
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    EXPECT_EQ(process.readAllStandardOutput(), "hPos=140 (device: 128)\n");
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).toStdString(),
+              "hPos=140 (device: 128)  # H. Pos: 0 → 12\n"
+              "formatimage=2 (device: 1)  # Output Standard: PAL (50 Hz) → NTSC J (59,94 Hz); on "
+              "air\n");
 }
 
 TEST_F(OrbexctlProfiles, DumpIntoAFolderWritesOneProfilePerPortThatRestores) {

@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -245,6 +249,16 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputRatePicks,
                          ::testing::Values(PickCase{"internal1", "0GR"},
                                            PickCase{"genlock1", "1GR"}));
 
+// One step of the wheel over the middle of the control, as the window
+// system delivers it (spontaneous: an ignored wheel goes on to the parents).
+void turnWheel(QWidget* control, int delta) {
+    const QPointF centre = QRectF(control->rect()).center();
+    QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(control, &wheel); // as QTest's mouse events: sendEvent would clear the mark
+}
+
 // The wheel never changes the closed output standard list nor the output
 // rate selector, with or without the focus, and never gives them the focus.
 TEST_F(MainWindowFixture, TheWheelChangesNoClosedChoice) {
@@ -261,14 +275,41 @@ TEST_F(MainWindowFixture, TheWheelChangesNoClosedChoice) {
                 control->setFocus();
             else
                 form->PageControl1->setFocus();
-            const QPointF centre = QRectF(control->rect()).center();
-            for (int delta : {-120, -120, 120}) {
-                QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, delta),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(control, &wheel);
-            }
+            for (int delta : {-120, -120, 120})
+                turnWheel(control, delta);
             EXPECT_EQ(control->hasFocus(), focused) << control->objectName().toStdString();
         }
+    }
+    EXPECT_EQ(form->ComboBox_OFMT->currentIndex(), 0);
+    EXPECT_EQ(form->SmallCombo_GLKREQ->ItemIndex(), 0);
+    EXPECT_EQ(sent, Bytes{});
+}
+
+// A wheel over a closed choice goes on to the page around it: where that
+// page scrolls (here the window's pages in a scroll area, the window made
+// small), the page moves and the choice stays as it was.
+TEST_F(MainWindowFixture, TheWheelOverAClosedChoiceScrollsAPageThatScrolls) {
+    auto* area = new QScrollArea;
+    area->setWidget(form->takeCentralWidget());
+    form->setCentralWidget(area);
+    form->resize(form->width(), form->menuBar()->height() + 60);
+    showPageOf(form->ComboBox_OFMT);
+    reply("DEV65"); // a model with an output rate
+    reply("REFR0");
+    sent.clear();
+    QScrollBar* page = area->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return page->maximum() > 0; }));
+    QWidget* rate = form->SmallCombo_GLKREQ->textBox();
+    for (QWidget* control : {static_cast<QWidget*>(form->ComboBox_OFMT), rate}) {
+        const std::string name = control->objectName().toStdString();
+        control->setFocus();
+        page->setValue(page->maximum() / 2);
+        const int middle = page->value();
+        turnWheel(control, -120);
+        EXPECT_GT(page->value(), middle) << name; // down the page
+        turnWheel(control, 120);
+        EXPECT_LT(page->value(), page->maximum()) << name; // and back up
+        EXPECT_TRUE(control->hasFocus()) << name;
     }
     EXPECT_EQ(form->ComboBox_OFMT->currentIndex(), 0);
     EXPECT_EQ(form->SmallCombo_GLKREQ->ItemIndex(), 0);

@@ -4,6 +4,7 @@
 #include "DeviceSession.h"
 #include "ErrorOutput.h"
 #include "ExitStatus.h"
+#include "SettingTexts.h"
 #include "TextFile.h"
 #include "ValueWriter.h"
 
@@ -35,6 +36,20 @@ std::vector<Profile::Setting> readProfile(const QString& path, bool inputClosed)
     }
 }
 
+// "hPos=140 (device: 128)" for a script, then the change as the window
+// shows it behind a "#": "  # H. Pos: 0 → 12", "; on air" where it changes
+// what goes on air.
+QString dryRunLine(const Profile::Change& c) {
+    QString line = QStringLiteral("%1=%2 (device: %3)  # %4")
+                       .arg(CommandTable::propertyName(c.index))
+                       .arg(c.fileValue)
+                       .arg(c.deviceValue)
+                       .arg(SettingTexts::changeLine(c.index, c.deviceValue, c.fileValue));
+    if (SettingTexts::onAir(c.index))
+        line += QStringLiteral("; on air");
+    return line;
+}
+
 } // namespace
 
 PortWork prepareRestore(const Invocation& invocation) {
@@ -57,10 +72,7 @@ PortWork prepareRestore(const Invocation& invocation) {
         std::vector<ValueWriter::Value> values;
         for (const Profile::Change& c : plan.changes) {
             if (dryRun)
-                session.print(QStringLiteral("%1=%2 (device: %3)")
-                                  .arg(CommandTable::propertyName(c.index))
-                                  .arg(c.fileValue)
-                                  .arg(c.deviceValue));
+                session.print(dryRunLine(c));
             values.push_back({c.index, c.fileValue});
         }
         if (dryRun || values.empty()) {

@@ -6,9 +6,24 @@
 #include "Orbex_d.h"
 #include "ParameterIndex.h"
 #include "ParameterSettings.h"
+#include "SettingTexts.h"
 
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// A value as a script reads it, then as the window shows it where that says
+// more than the number: 1 "PAL (50 Hz)", 63 "-0.0us", 300.
+QString shownValue(int index, quint32 value) {
+    const QString number = QString::number(value);
+    if (value > ParameterSettings::maximum(index))
+        return number;
+    const QString text = SettingTexts::readable(index, value);
+    return text == number ? number : QStringLiteral("%1 \"%2\"").arg(number, text);
+}
+
+} // namespace
 
 ValueWriter::ValueWriter(DeviceSession& session, std::vector<Value> values)
     : QObject(&session), m_session(session), m_values(std::move(values)),
@@ -50,8 +65,8 @@ bool ValueWriter::check(const Value& sent) {
                          sent.index != ParameterIndex::STADNBY;
     if (standBy && (actedOnce || got != sent.value)) {
         m_session.print(name + QLatin1Char('=') + QString::number(got));
-        m_session.printError(
-            tr("%1: the unit is in stand-by and ignored the value %2").arg(name).arg(sent.value));
+        m_session.printError(tr("%1: the unit is in stand-by and ignored the value %2")
+                                 .arg(name, shownValue(sent.index, sent.value)));
         m_status = std::max<int>(m_status, ExitStatus::StandBy);
         return false;
     }
@@ -62,10 +77,9 @@ bool ValueWriter::check(const Value& sent) {
     m_session.print(name + QLatin1Char('=') + QString::number(got));
     if (got == sent.value)
         return true;
-    m_session.printError(tr("%1: the device set %2, not %3 (it clamped the value)")
-                             .arg(name)
-                             .arg(got)
-                             .arg(sent.value));
+    m_session.printError(
+        tr("%1: the device set %2, not %3 (it clamped the value)")
+            .arg(name, shownValue(sent.index, got), shownValue(sent.index, sent.value)));
     m_status = std::max<int>(m_status, ExitStatus::NotConfirmed);
     return false;
 }

@@ -11,7 +11,8 @@ class QTimer;
 // Sends values to the device and waits for the device to report each one.
 // Prints NAME=VALUE for every value the device reported ("NAME: done" for a
 // command that acts once), says on standard error when the device reported
-// another value (it clamped it), ignored it in stand-by, or reported none,
+// another value (it clamped it), ignored it in stand-by, or reported none
+// (each value there with the window's text for it, "1 \"PAL (50 Hz)\""),
 // and finishes the session: done when every value came back as sent, with
 // the highest status of the values otherwise. Values on the line cannot be called back: when the
 // session is interrupted it goes on reading the device's reports for up to

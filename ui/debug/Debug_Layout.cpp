@@ -133,6 +133,7 @@ void TForm_debug::CreateComponents() {
     Memo_recu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_recu->setFont(fixedPitch());
     Memo_recu->viewport()->setCursor(Qt::DragMoveCursor);
+    Memo_recu->setAccessibleName(StaticText1->text()); // its caption above
 
     BitBtn_clear = place(new QPushButton(tr("&Clear"), client), "BitBtn_clear", 148, 184, 429, 25);
     BitBtn_clear->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));

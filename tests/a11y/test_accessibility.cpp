@@ -2,6 +2,7 @@
 // What a screen reader finds, through Qt's accessibility interfaces: the
 // role, name and value of the controls on every page.
 #include "Debug.h"
+#include "LogView.h"
 #include "Orbex_d.h"
 #include "PortNotice.h"
 #include "ScrollBar.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -296,6 +298,7 @@ TEST(ConsoleAccessibility, EveryControlIsNamedOnOneLine) {
     const Expected table[] = {
         {"ScrollBar_duration", QAccessible::ScrollBar, "delai transfert", nullptr},
         {"Memo_env", QAccessible::EditableText, "Sent RS232", nullptr},
+        {"Memo_recu", QAccessible::EditableText, "Reception RS232", nullptr},
         {"BitBtn_Operation_logique", QAccessible::Button, "Changer valeurs", nullptr},
         {"BitBtn_clear", QAccessible::Button, "Clear", nullptr},
         {"SpeedButton_Disable_all", QAccessible::CheckBox, "Disable all", nullptr},
@@ -329,6 +332,58 @@ TEST(ConsoleAccessibility, EveryControlIsNamedOnOneLine) {
             << button->objectName().toStdString() << " " << button->metaObject()->className();
         EXPECT_FALSE(name.contains(u'\n')) << button->objectName().toStdString();
     }
+}
+
+// The line a reader says at the caret.
+QString lineAtCaret(QAccessibleTextInterface* text) {
+    int start = 0;
+    int end = 0;
+    return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+        .remove(u'\n');
+}
+
+// The log reads as text: the current line follows the newest while the log
+// does, Up and Down move it line by line, Shift selects. (The events that
+// tell a reader of a new line need a live bridge: test_at_spi hears them.)
+TEST(ConsoleAccessibility, TheLogReadsTheLineUnderTheCaret) {
+    TOrbex driver;
+    TForm_debug console(&driver);
+    console.show();
+    LogView* log = console.Memo_recu;
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(log)->textInterface();
+    ASSERT_TRUE(text);
+    for (const char* reply : {"DEV64", "HP128", "VP12"})
+        log->appendLine(reply);
+    ASSERT_TRUE(waitFor([&] { return log->caret().line == 2; }));
+    const QString all = log->toPlainText();
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(lineAtCaret(text), log->lineText(2));
+    EXPECT_EQ(text->text(1, 3), all.mid(1, 2)); // characters at offsets
+
+    QTest::keyClick(log, Qt::Key_Up);
+    EXPECT_EQ(lineAtCaret(text), log->lineText(1));
+    const int secondLine = int(log->lineText(0).size()) + 1;
+    EXPECT_EQ(text->cursorPosition(), secondLine);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    QTest::keyClick(log, Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), log->lineText(0) + "\n");
+    EXPECT_EQ(log->selectedText(), log->lineText(0) + "\n");
+
+    // A selection holds the caret while lines come; without one it follows.
+    log->appendLine("VP13");
+    ASSERT_TRUE(waitFor([&] { return log->linesInView().second == 4; }));
+    EXPECT_EQ(lineAtCaret(text), log->lineText(0));
+    text->setCursorPosition(secondLine);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_EQ(lineAtCaret(text), log->lineText(1));
+    log->appendLine("VP14");
+    ASSERT_TRUE(waitFor([&] { return log->caret().line == 4; }));
+    EXPECT_EQ(lineAtCaret(text), log->lineText(4));
 }
 
 } // namespace

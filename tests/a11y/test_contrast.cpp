@@ -3,6 +3,7 @@
 // marks keep a readable contrast against what they are drawn on, and the
 // light look stays as it is.
 #include "Contrast.h"
+#include "Debug.h"
 #include "Orbex_d.h"
 #include "Screenshot.h"
 #include "ScrollBar.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -127,5 +129,57 @@ TEST(LightPalette, CustomControlsLookAsDrawn) {
     EXPECT_EQ(standByCaptionColours(form), (QList<QColor>{Qt::red, Qt::black}));
     EXPECT_EQ(form.Button_StandByOff->palette().color(QPalette::ButtonText), QColor(Qt::black));
 }
+
+// The fixed colours of the console and of the stand-by picture against what
+// they are drawn on, in the light palette and in the dark one.
+class BothPalettes : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam())
+            dark.emplace(darkPalette());
+    }
+
+    std::optional<AppPalette> dark;
+};
+
+// The widget's colour for `role` in `group` against its own background.
+qreal contrastOf(const QWidget* widget, QPalette::ColorGroup group, QPalette::ColorRole role) {
+    const QPalette& p = widget->palette();
+    return Contrast::ratio(p.color(group, role), p.color(group, widget->backgroundRole()));
+}
+
+TEST_P(BothPalettes, TheConsolesColouredTextsAreReadable) {
+    TOrbex driver;
+    TForm_debug console(&driver);
+    console.show();
+    const struct {
+        QWidget* widget;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    } texts[] = {
+        {console.Label1, QPalette::Active, QPalette::WindowText},         // "-> RS232"
+        {console.Label_variable, QPalette::Active, QPalette::WindowText}, // the value's name
+        {console.BitBtn_desactive_var, QPalette::Disabled, QPalette::ButtonText},
+    };
+    for (const auto& t : texts)
+        EXPECT_GE(contrastOf(t.widget, t.group, t.role), Contrast::ForText)
+            << t.widget->objectName().toStdString();
+    EXPECT_FALSE(console.BitBtn_desactive_var->isEnabled()); // as it is read
+}
+
+TEST_P(BothPalettes, TheStandByPictureStandsOut) {
+    TForm1 form;
+    form.Timer1->stop();
+    form.Timer2->stop();
+    const QImage picture = form.Image1->pixmap().toImage();
+    const QColor bar = picture.pixelColor(picture.width() / 2, picture.height() * 9 / 32);
+    ASSERT_EQ(bar.alpha(), 255); // the middle of the symbol's upright bar
+    EXPECT_GE(Contrast::ratio(bar, form.Panel_StandBy->palette().color(QPalette::Window)),
+              Contrast::ForMarks)
+        << bar.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, BothPalettes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace

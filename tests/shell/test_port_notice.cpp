@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +89,61 @@ protected:
         return *form;
     }
 };
+
+// The controls of every page, image sub-pages too, that reach out of the
+// window's client area: the pages are placed by hand, and a bar above them
+// must not push their lower rows out of the window.
+QStringList cutControls(TForm1& form) {
+    QStringList cut;
+    QTabWidget* pages = form.PageControl1;
+    QTabWidget* imagePages = form.PageControl_image;
+    const QWidget* clientArea = pages->parentWidget(); // below the bar
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        const bool image = pages->currentWidget() == form.TabSheet_Image;
+        for (int sub = 0; sub < (image ? imagePages->count() : 1); ++sub) {
+            imagePages->setCurrentIndex(sub);
+            QApplication::processEvents();
+            const QRect seen(clientArea->mapTo(&form, QPoint(0, 0)), clientArea->size());
+            for (const QWidget* control : pages->currentWidget()->findChildren<QWidget*>()) {
+                const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+                if (control->isVisible() && !seen.contains(place))
+                    cut << pages->tabText(page) + ": " + control->objectName();
+            }
+        }
+    }
+    return cut;
+}
+
+// The window grows by what the bar takes, for each kind of bar, and gives it
+// back when the bar goes.
+TEST_F(PortNoticeTest, TheWindowGrowsByTheBarSoNoPageIsCut) {
+    QTemporaryDir empty;
+    setPortPath(1, workDir.filePath("no-such-tty"));
+    form = std::make_unique<TForm1>();
+    form->Timer1->stop();
+    form->Timer2->stop();
+    new PortNotice(form.get(), true,
+                   SerialDeviceScanner(empty.filePath("sys"), empty.filePath("dev")));
+    form->show();
+    const int heightBefore = form->height();
+    ASSERT_EQ(cutControls(*form), QStringList());
+    form->COM1Click(); // first start, no serial device
+    ASSERT_TRUE(noticeShown());
+    EXPECT_GE(form->height(), heightBefore + notice()->height());
+    EXPECT_EQ(cutControls(*form), QStringList());
+
+    HeldPort com2(ports[1]->slavePath()); // busy: a bar with a button
+    ASSERT_TRUE(com2.held());
+    form->COM2Click();
+    ASSERT_TRUE(noticeShown());
+    EXPECT_TRUE(form->findChild<QPushButton*>("PortNoticeButton")->isVisible());
+    EXPECT_EQ(cutControls(*form), QStringList());
+
+    com2.release();
+    ASSERT_TRUE(waitFor([&] { return !noticeShown(); }, 20000));
+    EXPECT_EQ(form->height(), heightBefore);
+}
 
 TEST_F(PortNoticeTest, ExplainsABusyPortUntilItOpensAndOnlyOnce) {
     HeldPort com1(ports[0]->slavePath());

@@ -9,11 +9,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +248,35 @@ TEST_F(PortsDialog, AddsANetworkPortByKeyboardAndKeepsTheUsersLines) {
     EXPECT_TRUE(text.contains("com6=/dev/serial/by-id/usb-old-adapter\n")) << text.constData();
 }
 
+// Every column shows its title and its contents, "In use by" too, as far as
+// the screen allows; each row is as high as its COM chooser.
+TEST_F(PortsDialog, ColumnsAndRowsFitTheirContents) {
+    // Narrower than its columns: the next look at the devices widens it.
+    dialog->resize(300, dialog->height());
+    dialog->refresh();
+    QTableWidget* table = dialog->table();
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_EQ(table->horizontalHeaderItem(SerialPortsDialog::InUse)->text(), "In use by");
+    QList<int> widths;
+    for (int column = 0; column < table->columnCount(); ++column)
+        widths << table->columnWidth(column);
+    table->resizeColumnsToContents(); // the widths their contents and titles want
+    int total = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        EXPECT_GE(widths[column], table->columnWidth(column)) << column;
+        EXPECT_GE(widths[column], header->sectionSizeHint(column)) << column;
+        total += widths[column];
+    }
+    const int screenWidth = dialog->screen()->availableGeometry().width();
+    EXPECT_TRUE(waitFor([&] {
+        return total <= table->viewport()->width() || dialog->width() >= screenWidth;
+    })) << total
+        << " wide in " << table->viewport()->width() << " of " << screenWidth;
+    ASSERT_GT(table->rowCount(), 0);
+    for (int row = 0; row < table->rowCount(); ++row)
+        EXPECT_GE(table->rowHeight(row), comBox(row)->sizeHint().height()) << row;
+}
+
 // A malformed host is refused with the accepted forms, and nothing is written.
 TEST_F(PortsDialog, RefusesAMalformedHostWithTheAcceptedForms) {
     const QByteArray before = mapText();
@@ -265,6 +296,31 @@ TEST_F(PortsDialog, RefusesAMalformedHostWithTheAcceptedForms) {
         EXPECT_TRUE(add->isVisible()) << host;
     }
     EXPECT_EQ(mapText(), before);
+}
+
+// The refusal's message gets room of its own: the dialog grows, and the four
+// fields keep their height.
+TEST_F(PortsDialog, TheNetworkDialogGrowsForItsMessage) {
+    clickButton("AddNetworkPort");
+    NetworkPortDialog* add = networkDialog();
+    ASSERT_TRUE(add);
+    const int heightBefore = add->height();
+    auto* host = add->findChild<QLineEdit*>("Host");
+    host->setFocus();
+    QTest::keyClicks(host, "rack 3");
+    QTest::keyClick(host, Qt::Key_Return);
+    auto* problem = add->findChild<QLabel*>("Problem");
+    ASSERT_TRUE(problem->isVisible());
+    EXPECT_GT(add->height(), heightBefore);
+    ASSERT_TRUE(waitFor([&] {
+        return problem->height() >= problem->heightForWidth(problem->width());
+    })) << problem->height()
+        << " for " << problem->heightForWidth(problem->width());
+    for (const char* name : {"Host", "Port", "Protocol", "Number"}) {
+        auto* field = add->findChild<QWidget*>(name);
+        EXPECT_GE(field->height(), field->sizeHint().height()) << name;
+        EXPECT_LE(field->geometry().bottom(), problem->geometry().top()) << name;
+    }
 }
 
 // A port out of range is refused with a message, as typed (70000 does not

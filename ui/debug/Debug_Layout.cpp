@@ -3,6 +3,7 @@
 // pixels of the client area).
 #include "Debug.h"
 
+#include "Contrast.h"
 #include "FittedText.h"
 #include "LogView.h"
 #include "ScrollBar.h"
@@ -34,6 +35,18 @@ QFont smallSerif() {
     font.setStyleHint(QFont::Serif);
     font.setPixelSize(9);
     return font;
+}
+
+// The console's fixed colours, for `role` in `group`, made readable against
+// the widget's own background: on a dark desktop palette, or on the light
+// one's grey, they alone would be too faint.
+void setReadable(QWidget* widget, QPalette::ColorGroup group, QPalette::ColorRole role,
+                 const QColor& wanted) {
+    QPalette p = widget->palette();
+    const QColor background =
+        p.color(group == QPalette::All ? QPalette::Active : group, widget->backgroundRole());
+    p.setColor(group, role, Contrast::readable(wanted, background, Contrast::ForText));
+    widget->setPalette(p);
 }
 
 QFont fixedPitch() {
@@ -106,7 +119,7 @@ void TForm_debug::CreateComponents() {
     bold.setBold(true);
     bold.setUnderline(true);
     Label1->setFont(bold);
-    Label1->setStyleSheet(QStringLiteral("color: green"));
+    setReadable(Label1, QPalette::All, QPalette::WindowText, QColor(0, 128, 0));
     Label1->setText(tr("-> RS232"));
     StaticText1 = place(new FittedLabel(client), "StaticText1", 336, 24, 89, 17);
     StaticText1->setText(tr("Reception RS232"));
@@ -133,6 +146,7 @@ void TForm_debug::CreateComponents() {
     Memo_recu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_recu->setFont(fixedPitch());
     Memo_recu->viewport()->setCursor(Qt::DragMoveCursor);
+    Memo_recu->setAccessibleName(StaticText1->text()); // its caption above
 
     BitBtn_clear = place(new QPushButton(tr("&Clear"), client), "BitBtn_clear", 148, 184, 429, 25);
     BitBtn_clear->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -155,11 +169,14 @@ void TForm_debug::CreateComponents() {
     BitBtn_desactive_var->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     BitBtn_desactive_var->setFont(smallSerif());
     BitBtn_desactive_var->setEnabled(false);
+    // Shown disabled most of the time; its caption must still be read.
+    setReadable(BitBtn_desactive_var, QPalette::Disabled, QPalette::ButtonText,
+                BitBtn_desactive_var->palette().color(QPalette::Disabled, QPalette::ButtonText));
     // The name and bit-text labels reach into the free room on their right:
     // at their fixed widths no readable type holds "Conversion (aucune
     // valeur d'entrer)" or a 16-bit text.
     Label_variable = place(new FittedLabel(Panel1), "Label_variable", 122, 7, 233, 13);
-    Label_variable->setStyleSheet(QStringLiteral("color: red"));
+    setReadable(Label_variable, QPalette::All, QPalette::WindowText, Qt::red);
     Label_valeur_dec = place(new FittedLabel(Panel1), "Label_valeur_dec", 2, 30, 85, 13);
     Edit_valeur_dec = place(new QLineEdit(Panel1), "Edit_valeur_dec", 122, 26, 233, 21);
     Edit_valeur_dec->setToolTip(tr("Valeur MAX conseiller 65535"));

@@ -3,6 +3,7 @@
 
 #include "Cp1252.h"
 #include "LineView.h"
+#include "LogViewAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@ const QString StampGap = QStringLiteral("   ");
 } // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
+    LogViewAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -51,16 +53,23 @@ void LogView::layoutNewLines() {
     if (!m_layoutPending)
         return;
     m_layoutPending = false;
+    const int firstNew = std::max(0, lineCount() - m_newLines);
     // The widest of the new lines; of a flood the last ones stand for all.
-    for (int line = std::max(0, lineCount() - std::min(m_newLines, 1000)); line < lineCount();
-         ++line)
+    for (int line = std::max(firstNew, lineCount() - 1000); line < lineCount(); ++line)
         m_widestPixels = std::max(m_widestPixels, fontMetrics().horizontalAdvance(lineText(line)));
     m_newLines = 0;
     updateScrollBars(m_following);
-    // Scrolled up, the rows in view stay in view while older ones go.
-    if (!m_following)
-        verticalScrollBar()->setValue(m_readingRow + noteRows());
     viewport()->update();
+    // Scrolled up, the rows in view stay in view while older ones go.
+    if (!m_following) {
+        verticalScrollBar()->setValue(m_readingRow + noteRows());
+        return;
+    }
+    // The current line follows the log, unless the user selected something.
+    if (!hasSelection() && lineCount() > 0)
+        m_anchor = m_cursor = Pos{lineCount() - 1, 0};
+    if (firstNew < lineCount())
+        LogViewAccessible::linesAdded(this, firstNew);
 }
 
 void LogView::dropOldest(int count) {
@@ -147,6 +156,54 @@ bool LogView::find(const QString& text) {
         }
     }
     return false;
+}
+
+void LogView::select(Pos anchor, Pos caret) {
+    m_anchor = clamped(anchor);
+    m_cursor = clamped(caret);
+    viewport()->update();
+}
+
+LogView::Pos LogView::clamped(Pos pos) const {
+    if (lineCount() == 0)
+        return {};
+    pos.line = std::clamp(pos.line, 0, lineCount() - 1);
+    pos.column = std::clamp(pos.column, 0, int(lineText(pos.line).size()));
+    return pos;
+}
+
+std::pair<int, int> LogView::linesInView() const {
+    const int top = verticalScrollBar()->value() - noteRows();
+    const int rows = (viewport()->height() + rowHeight() - 1) / rowHeight();
+    const int end = std::clamp(top + rows, 0, lineCount());
+    return {std::clamp(top, 0, end), end};
+}
+
+QRect LogView::characterRect(Pos pos) const {
+    const QString text = pos.line < lineCount() ? lineText(pos.line) : QString();
+    const int row = pos.line + noteRows() - verticalScrollBar()->value();
+    const int x = Margin - horizontalScrollBar()->value() + xOf(text, pos.column);
+    const QChar c = pos.column < text.size() ? text[pos.column] : QChar(u' ');
+    return {x, row * rowHeight(), fontMetrics().horizontalAdvance(c), rowHeight()};
+}
+
+void LogView::scrollToLine(int line) {
+    if (isLineInView(line))
+        return;
+    const int row = line + noteRows();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(row < bar->value() ? row : row - rowsInView() + 1);
+}
+
+void LogView::moveCaret(int lines, bool extend) {
+    if (lineCount() == 0)
+        return;
+    m_cursor = clamped({m_cursor.line + lines, 0});
+    if (!extend)
+        m_anchor = m_cursor;
+    scrollToLine(m_cursor.line);
+    viewport()->update();
+    LogViewAccessible::caretMoved(this);
 }
 
 bool LogView::isLineInView(int line) const {
@@ -288,6 +345,9 @@ void LogView::keyPressEvent(QKeyEvent* e) {
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     else if (e->matches(QKeySequence::MoveToEndOfDocument))
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)
+        // Line by line, as a screen reader reads it; Shift selects whole lines.
+        moveCaret(e->key() == Qt::Key_Up ? -1 : 1, e->modifiers() & Qt::ShiftModifier);
     else
         QAbstractScrollArea::keyPressEvent(e);
 }
@@ -299,6 +359,7 @@ void LogView::mousePressEvent(QMouseEvent* e) {
     if (!(e->modifiers() & Qt::ShiftModifier))
         m_anchor = m_cursor;
     viewport()->update();
+    LogViewAccessible::caretMoved(this);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* e) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <deque>
+#include <utility>
 
 class QMenu;
 
@@ -16,6 +17,13 @@ class LogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int DefaultLineLimit = 1000000;
+
+    // A place in the log: line index and character column of the shown text.
+    struct Pos {
+        int line = 0;
+        int column = 0;
+        auto operator<=>(const Pos&) const = default;
+    };
 
     explicit LogView(QWidget* parent = nullptr);
 
@@ -42,6 +50,18 @@ public:
     // The note above the kept lines, or empty while nothing was dropped.
     QString droppedNote() const;
 
+    // The caret is the moving end of the selection; with no selection it
+    // marks the current line, which follows the newest line while the log does.
+    Pos caret() const { return m_cursor; }
+    Pos anchor() const { return m_anchor; }
+    void select(Pos anchor, Pos caret);
+    // The lines at least partly in view: the first, and one past the last.
+    std::pair<int, int> linesInView() const;
+    // The place under a point of the viewport, and the character cell at a place.
+    Pos posAt(QPoint point) const;
+    QRect characterRect(Pos pos) const;
+    void scrollToLine(int line);
+
     // Copy and Select All; the caller adds its own actions and owns the menu.
     QMenu* createStandardContextMenu();
 
@@ -62,19 +82,14 @@ private:
         QByteArray reply;
         int arrivalMs;
     };
-    // A place in the log: line index and character column of the shown text.
-    struct Pos {
-        int line = 0;
-        int column = 0;
-        auto operator<=>(const Pos&) const = default;
-    };
 
     int noteRows() const { return m_dropped > 0 ? 1 : 0; }
     int rowHeight() const;
     int rowsInView() const;
     void updateScrollBars(bool keepEnd);
     bool atEnd() const;
-    Pos posAt(QPoint point) const;
+    void moveCaret(int lines, bool extend);
+    Pos clamped(Pos pos) const;
     int xOf(const QString& text, int column) const;
     void dropOldest(int count);
     void scheduleLayout();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandPictures.h"
 
+#include "Contrast.h"
+
 #include <QPainter>
 
 namespace {
@@ -13,11 +15,12 @@ QPixmap transparentPixmap(int size) {
 
 } // namespace
 
-QPixmap paintStandByPicture() {
+QPixmap paintStandByPicture(const QColor& background) {
     QPixmap pixmap = transparentPixmap(32);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
+    const QColor red = Contrast::readable(QColor(200, 0, 0), background, Contrast::ForMarks);
+    p.setPen(QPen(red, 3.5, Qt::SolidLine, Qt::RoundCap));
     // The ring opens at the top, where the bar stands.
     p.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
     p.drawLine(QPointF(16, 3), QPointF(16, 15));

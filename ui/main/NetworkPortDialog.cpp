@@ -103,6 +103,12 @@ int NetworkPortDialog::portNumber() const {
 void NetworkPortDialog::showProblem(const QString& problem) {
     m_problem->setText(QString(problem).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     m_problem->setVisible(!problem.isEmpty());
+    // The dialog grows to hold the message: a window keeps its size when a
+    // wrapped text appears, and would squeeze the fields to make room.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 int NetworkPortDialog::number() const {

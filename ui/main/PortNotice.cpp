@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -117,10 +118,23 @@ void PortNotice::tell(PortProblem problem, const QString& text) {
     m_text->setText(text);
     // The ports dialog helps with the machine's own ports only.
     m_portsButton->setVisible(problem == PortProblem::Permission || problem == PortProblem::Busy);
+    // The window grows by the bar's height while it is shown and gives it back
+    // when it goes: the pages below are laid out by hand and would be cut.
+    const int withoutBar = m_window->height() - m_room;
     show();
+    const int wrapped = layout()->totalHeightForWidth(m_window->width());
+    m_room = wrapped > 0 ? wrapped : sizeHint().height();
+    m_window->resize(m_window->width(), withoutBar + m_room);
 }
 
 void PortNotice::dismiss() {
     m_shown = PortProblem::None;
     hide();
+    if (m_room == 0)
+        return;
+    // The window's smallest size without the bar, before it shrinks to it.
+    parentWidget()->layout()->activate();
+    m_window->layout()->activate();
+    m_window->resize(m_window->width(), m_window->height() - m_room);
+    m_room = 0;
 }

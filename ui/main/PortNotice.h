@@ -38,4 +38,5 @@ private:
     QSet<PortProblem> m_told;
     QLabel* m_text;
     QPushButton* m_portsButton;
+    int m_room = 0; // what the window grew by for the bar
 };

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,7 +155,7 @@ void SerialPortsDialog::refresh() {
             addRow(path, nullptr, number, overriddenText(path, nullptr, number));
     }
     addEnvironmentRows(devices);
-    m_table->resizeColumnsToContents();
+    fitColumns();
     m_table->setCurrentCell(-1, -1);
     updateButtons();
     showState();
@@ -206,6 +208,24 @@ void SerialPortsDialog::addRow(const QString& path, const SerialDeviceInfo* devi
                                device ? heldBy(device->path) : QString()};
     for (int column = Device; column <= InUse; ++column)
         m_table->setItem(row, column, new QTableWidgetItem(texts[column]));
+}
+
+// Columns and rows as wide and high as their contents and titles (a COM
+// chooser, a larger type), and the dialog wide enough to show every column,
+// the last one too, as far as the screen allows. It only grows: a width the
+// user chose is kept.
+void SerialPortsDialog::fitColumns() {
+    m_table->resizeColumnsToContents();
+    m_table->resizeRowsToContents();
+    int needed = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        needed += m_table->columnWidth(column);
+    const QMargins margins = layout()->contentsMargins();
+    needed += margins.left() + margins.right();
+    if (const QScreen* place = screen())
+        needed = std::min(needed, place->availableGeometry().width());
+    if (needed > width())
+        resize(needed, height());
 }
 
 void SerialPortsDialog::renumber(const QString& path, int number) {

@@ -52,6 +52,7 @@ private:
     void openNetworkDialog(const QString& name, int number);
     void changed(const PortMap& map);
     void updateButtons();
+    void fitColumns();
 
     TOrbex* m_driver;
     SerialDeviceScanner m_scanner;

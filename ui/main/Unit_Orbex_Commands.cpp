@@ -139,7 +139,7 @@ void TForm1::buildStandByPanel() {
     Image1 = new QLabel(Panel_StandBy);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(tr("Stand By"));
-    Image1->setPixmap(paintStandByPicture());
+    Image1->setPixmap(paintStandByPicture(palette.color(QPalette::Window)));
     Image1->setGeometry(12, (PanelHeight - 32) / 2, 32, 32);
 
     Button_StandByOff = new QPushButton(tr("Off"), Panel_StandBy);

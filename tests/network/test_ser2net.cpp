@@ -106,10 +106,10 @@ TEST_F(WithSer2net, ASecondUserHearsTheServersRefusalAndARestartedServerIsFoundA
 // not talk into that session. Where ser2net writes a UUCP lock (gensio built
 // with UUCP locking) the tty is refused with ser2net's name.
 TEST_F(WithSer2net, TheTtyOfALiveSessionIsRefusedToOrbexctlWhereSer2netLocksIt) {
-    const QString name = line("tcp");
+    const int tcp = line("tcp");
     ASSERT_TRUE(ser2net.start());
     TOrbex driver;
-    ASSERT_TRUE(reportsAll(driver, name));
+    ASSERT_TRUE(reportsAll(driver, ser2net.name(tcp)));
     const QString tty = devsims.back()->slavePath();
     if (serial::UucpLock::holder(tty.toStdString()) == 0)
         GTEST_SKIP() << "this ser2net writes no UUCP lock for " << qPrintable(tty)

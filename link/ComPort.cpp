@@ -10,6 +10,8 @@
 #include "PortMap.h"
 #include "PortResolver.h"
 #include "SerialDeviceLine.h"
+#include "ServiceDeviceLine.h"
+#include "ServiceLine.h"
 
 #include <QPointer>
 
@@ -80,10 +82,16 @@ void TComPort::OpenPath(const QString& path) {
             throw openFailure(m_port, problem);
     }
     std::unique_ptr<DeviceLine> line;
-    if (network)
+    m_serviceSocket.clear();
+    if (const auto service = net::parseServiceName(path.toStdString())) {
+        m_serviceSocket = net::serviceSocketPath(); // looked for at each open
+        m_serviceUnit = QString::fromStdString(service->unit);
+        line = std::make_unique<ServiceDeviceLine>(*service, m_serviceSocket);
+    } else if (network) {
         line = std::make_unique<NetworkDeviceLine>(*net::parseEndpoint(path.toStdString()));
-    else
+    } else {
         line = std::make_unique<SerialDeviceLine>(path.toStdString());
+    }
     auto worker = std::make_unique<TCommThread>(std::move(line));
     m_openErrorCode = worker->isOpen() ? 0 : worker->openErrorCode();
     if (!worker->isOpen())
@@ -99,6 +107,7 @@ void TComPort::OpenPath(const QString& path) {
     m_vanished = false;
     m_network = network;
     m_ready = !network;
+    m_unitProblem.clear();
     ++m_generation;
     m_opened = true;
     m_worker->Start(this);
@@ -173,15 +182,42 @@ void TComPort::setTerminator(const QString& text) {
 }
 
 void TComPort::dataAvailable(qint64 count) {
-    if (count <= 0)
+    QByteArray data;
+    if (count > 0) {
+        data.resize(count);
+        // A line that went away (no bytes) is reported by its hang-up event.
+        data.truncate(std::max<qint64>(m_worker->ReadBytes(data.data(), count), 0));
+    }
+    // The service's words first: the unit's state they tell holds for the
+    // bytes after them. Words that came with the hello's answer wait until
+    // the line is ready, so that they are told on an open line.
+    if (m_ready && !takeServiceWords())
         return;
-    QByteArray data(count, Qt::Uninitialized);
-    const qint64 n = m_worker->ReadBytes(data.data(), count);
-    if (n <= 0)
-        return; // a line that went away is reported by its hang-up event
-    data.truncate(n);
-    if (m_opened && ReceiveCallBack)
+    if (!data.isEmpty() && m_opened && ReceiveCallBack)
         deliver(data);
+}
+
+bool TComPort::takeServiceWords() {
+    for (const std::string& word : m_worker->TakeLineWords()) {
+        const ServiceLine::Word meaning = ServiceLine::meaning(word, m_serviceUnit);
+        switch (meaning.kind) {
+        case ServiceLine::Word::Kind::Other:
+            break;
+        case ServiceLine::Word::Kind::ReadOnly:
+            m_writeRefusal = meaning.text;
+            if (!fire(OnWriteRefused, this))
+                return false;
+            break;
+        case ServiceLine::Word::Kind::State:
+            if (meaning.text == m_unitProblem)
+                break;
+            m_unitProblem = meaning.text;
+            if (!fire(OnUnitState, this))
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 void TComPort::deliver(const QByteArray& data) {
@@ -209,11 +245,15 @@ void TComPort::deliver(const QByteArray& data) {
 
 void TComPort::networkLineEnded() {
     const net::Problem problem = m_worker->lineProblem();
-    const auto endpoint = net::parseEndpoint(resolvePortName(m_port).toStdString());
-    if (!endpoint)
+    const std::string path = resolvePortName(m_port).toStdString();
+    const int limit = int(TCommThread::ConnectLimit.count());
+    NetworkLine::FailureText text;
+    if (const auto service = net::parseServiceName(path))
+        text = ServiceLine::failureText(*service, m_serviceSocket, problem, limit);
+    else if (const auto endpoint = net::parseEndpoint(path))
+        text = NetworkLine::failureText(*endpoint, problem, limit);
+    else
         return;
-    const auto text =
-        NetworkLine::failureText(*endpoint, problem, int(TCommThread::ConnectLimit.count()));
     m_lineProblem = openFailure(m_port, text.reason, text.hint).message();
     m_lineInUse = problem.failure == net::Failure::InUse;
 }
@@ -238,7 +278,7 @@ void TComPort::lineStatus(quint32 eventMask, quint32 modemStatus) {
         m_ready = true;
         m_lineProblem.clear();
         m_lineInUse = false;
-        if (!fire(OnLineReady, this))
+        if (!fire(OnLineReady, this) || !takeServiceWords())
             return;
     }
     bool error = (eventMask & CommEvent::Err) != 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 enum class TParity : std::uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
 enum class TStopBit : std::uint8_t { sbONE, sbONE5, snTWO };
@@ -26,7 +27,9 @@ class TCommThread;
 // Port names: "comN" and "\\.\comN" resolve to $ORBEX_COMN when set, else to
 // the device that the port map gives comN, else to /dev/ttyS{N-1}; a name
 // that begins with "/" is a path; "tcp://HOST:PORT" and "rfc2217://HOST:PORT"
-// are network lines, connected by the worker after Open returned.
+// are network lines, connected by the worker after Open returned, and so are
+// the orbexd service's units ("orbexd:UNIT", see ServiceLine), whose own
+// words the port tells through unitProblem() and OnWriteRefused.
 // Open resolves the port name as PortResolver does, with the map file as it
 // is now; the port keeper resolves once per map change and calls OpenPath.
 class TComPort : public QObject {
@@ -61,6 +64,11 @@ public:
     QString lineProblem() const { return m_lineProblem; }
     // The server refused the network line because another client holds it.
     bool lineInUseAtServer() const { return m_lineInUse; }
+    // What the orbexd service last said of the unit behind the line, for the
+    // user; empty while the unit is connected (and on other lines).
+    QString unitProblem() const { return m_unitProblem; }
+    // What the service said when it last refused a write, for the user.
+    QString writeRefusal() const { return m_writeRefusal; }
     quint32 Baud() const { return m_baud; }
     void setBaud(quint32 baud);
     quint8 DataBits() const { return m_dataBits; }
@@ -88,6 +96,10 @@ public:
     TStatusChanged OnRLSDChanged;
     TNotifyEvent OnError;
     TNotifyEvent OnLineReady;
+    // The orbexd service: unitProblem() changed; a write was refused (a
+    // monitor's line), nothing reached the unit.
+    TNotifyEvent OnUnitState;
+    TNotifyEvent OnWriteRefused;
 
     // Unterminated text kept in rmTERM mode; far longer than any line, the
     // oldest bytes beyond it are dropped.
@@ -105,6 +117,9 @@ private:
     void lineStatus(quint32 eventMask, quint32 modemStatus);
     void deliver(const QByteArray& data);
     void networkLineEnded();
+    // Tells the service's words the line took in; false when a callback
+    // closed or destroyed this port.
+    bool takeServiceWords();
     // Ends the worker without delivering anything more; raises OnPortClose.
     void release();
     // Calls a copy of a callback, if set (the callback may replace itself);
@@ -130,5 +145,9 @@ private:
     bool m_ready = false; // bytes can go out
     QString m_lineProblem;
     bool m_lineInUse = false;
+    QString m_unitProblem;
+    QString m_writeRefusal;
+    std::string m_serviceSocket; // of an orbexd line, as found at its open
+    QString m_serviceUnit;
     quint64 m_generation = 0; // counts opens
 };

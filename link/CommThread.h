@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Port events handed to the GUI thread, as bits of one mask.
 namespace CommEvent {
@@ -84,6 +85,8 @@ public:
     void Stop();
 
     qint64 ReadBytes(char* buffer, qint64 count);
+    // The line's own words taken in by the reads so far (see DeviceLine::takeWords).
+    std::vector<std::string> TakeLineWords() { return m_line->takeWords(); }
     // Queues the bytes and writes what the port takes now; the rest goes out
     // when the port reports room. Never blocks.
     void WriteBytes(const QByteArray& data);

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The line under an open port as its worker sees it: a descriptor to wait on,
 // bytes in and out, the line settings and what went wrong. The port chooses
-// the kind once when it opens (SerialDeviceLine, NetworkDeviceLine); the
+// the kind once when it opens (SerialDeviceLine, NetworkDeviceLine,
+// ServiceDeviceLine); the
 // worker never asks which. Destroying the line closes it. What only some
 // lines have (a connect, modem lines, bytes of their own to send) has a
 // default for the lines without it.
@@ -59,6 +61,10 @@ public:
     virtual std::string configure(const serial::LineSettings& settings) = 0;
     // Why the line could not be brought up or went away; read after a hang-up.
     virtual net::Problem problem() const { return {}; }
+    // Lines of the line's own for the user, taken out of what read() gives
+    // (a service's "!RO", "!STATE lost"), without the "!" and the line end;
+    // each is given once.
+    virtual std::vector<std::string> takeWords() { return {}; }
 
     // Empty where the line has no modem lines.
     virtual std::optional<serial::ModemLines> modemLines() const { return std::nullopt; }

@@ -2,6 +2,7 @@
 #include "NetworkLine.h"
 
 #include "PortDiagnosis.h"
+#include "ServiceLine.h"
 
 #include <QCoreApplication>
 
@@ -13,15 +14,6 @@ QString tr(const char* text) {
     return QCoreApplication::translate("NetworkLine", text);
 }
 
-// The server's own words, on one line, without control characters.
-QString serverText(const std::string& text) {
-    QString words = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    for (QChar& c : words)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    return words.simplified();
-}
-
 QString rfc2217Hint(const QString& hostPort) {
     return tr("Use tcp://%1 where the server offers a raw line, or enable RFC 2217 there "
               "(ser2net: telnet(rfc2217)).")
@@ -30,8 +22,16 @@ QString rfc2217Hint(const QString& hostPort) {
 
 } // namespace
 
+QString serverText(const std::string& text) {
+    QString words = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (QChar& c : words)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return words.simplified();
+}
+
 bool isNetworkName(const QString& name) {
-    return net::isNetworkName(name.toStdString());
+    return net::isNetworkName(name.toStdString()) || ServiceLine::isServiceName(name);
 }
 
 QString nameInMessage(const QString& name) {
@@ -42,6 +42,8 @@ QString nameInMessage(const QString& name) {
 }
 
 QString nameProblem(const QString& name) {
+    if (ServiceLine::isServiceName(name))
+        return ServiceLine::nameProblem(name);
     if (net::parseEndpoint(name.toStdString()))
         return {};
     return tr("\"%1\" is not a network port name.").arg(nameInMessage(name)) + QLatin1Char('\r') +
@@ -50,6 +52,8 @@ QString nameProblem(const QString& name) {
 }
 
 QString description(const QString& name) {
+    if (ServiceLine::isServiceName(name))
+        return ServiceLine::description(name);
     const auto endpoint = net::parseEndpoint(name.toStdString());
     if (!endpoint)
         return {};

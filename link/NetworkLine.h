@@ -6,10 +6,12 @@
 #include <QString>
 
 // Port names for lines on the network ("tcp://HOST:PORT",
-// "rfc2217://HOST:PORT") and what the program tells about them.
+// "rfc2217://HOST:PORT", and the orbexd service's names, see ServiceLine)
+// and what the program tells about them.
 namespace NetworkLine {
 
-// Any "scheme://" name: a network name, well formed or not, never a path.
+// Any "scheme://" or "orbexd:" name: a line reached through a socket, well
+// formed or not, never a path.
 bool isNetworkName(const QString& name);
 // A port name as messages show it: without surrounding blanks, and cut with
 // "..." past MessageNameLength characters, so that a pasted text cannot
@@ -28,5 +30,8 @@ struct FailureText {
 };
 FailureText failureText(const net::Endpoint& endpoint, const net::Problem& problem,
                         int limitSeconds);
+
+// A server's own words, on one line, without control characters.
+QString serverText(const std::string& text);
 
 } // namespace NetworkLine

@@ -68,6 +68,15 @@ TOrbex::TOrbex(QObject* owner, std::chrono::milliseconds watchdogPeriod)
         emit portStateChanged();
     };
     m_port->OnLineReady = [this](QObject*) { lineReady(); };
+    m_port->OnUnitState = [this](QObject*) {
+        // The service tells at once what the watchdog would find two periods later.
+        if (m_port->unitProblem().isEmpty())
+            askDeviceType();
+        else
+            forgetDevice();
+        emit portStateChanged();
+    };
+    m_port->OnWriteRefused = [this](QObject*) { emit writeRefused(m_port->writeRefusal()); };
     m_reconnect->setSingleShot(true);
     connect(m_reconnect.get(), &QTimer::timeout, this, [this] {
         ErrorReport::guarded([this] {

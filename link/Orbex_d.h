@@ -52,6 +52,10 @@ public:
     const PortKeeper& portKeeper() const { return m_keeper; }
     // The port opened, failed, went away or came back.
     Q_SIGNAL void portStateChanged();
+    // A line shared through the orbexd service: the service refused a write,
+    // because this program may only read there (a monitor). The unit's state
+    // behind the service comes with portStateChanged (PortKeeper::unitProblem).
+    Q_SIGNAL void writeRefused(const QString& message);
     // A reply of the parameter was accepted, after its change event.
     Q_SIGNAL void reported(int index);
     // A reply line was accepted, right after OnRecString: for whoever else

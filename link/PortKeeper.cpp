@@ -121,12 +121,19 @@ QString PortKeeper::problemInBrief() const {
     return portProblemInBrief(m_path, openErrorCode());
 }
 
+QString PortKeeper::unitProblem() const {
+    return state() == State::Open ? m_port.unitProblem() : QString();
+}
+
 QString PortKeeper::stateText() const {
     switch (state()) {
     case State::NoPort:
         return tr("No port chosen.");
-    case State::Open:
-        return tr("%1 is %2.").arg(m_name, m_path);
+    case State::Open: {
+        const QString unit = unitProblem();
+        return tr("%1 is %2.").arg(m_name, m_path) +
+               (unit.isEmpty() ? QString() : QLatin1Char('\n') + unit);
+    }
     case State::Waiting:
         break;
     }

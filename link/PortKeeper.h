@@ -60,6 +60,9 @@ public:
     // The same in a few words: "no permission", "in use by PID 1234
     // (ModemManager)", "not present"; empty when there is nothing to name.
     QString problemInBrief() const;
+    // What the orbexd service says of the unit behind an open line; empty
+    // while the unit is connected and on other lines.
+    QString unitProblem() const;
     // For the user: the device path and what the program does about it.
     QString stateText() const;
 

@@ -20,7 +20,8 @@ const QRegularExpression& inlineComment() {
 
 // A path the file keeps as it is: the file trims its values and ends them
 // at an inline comment, so a path with blanks at its end, or blanks then
-// "#", would not read back. A network line's name counts when well formed.
+// "#", would not read back. A network line's name (an orbexd: name too)
+// counts when well formed.
 bool isSoundPath(const QString& path) {
     if (NetworkLine::isNetworkName(path))
         return NetworkLine::nameProblem(path).isEmpty();
@@ -92,7 +93,8 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
     if (!ignore && (number < 1 || number > PortCount))
         problem = "not a comN=PATH line with N from 1 to 10, nor ignore=PATH";
     else if (!isSoundPath(path))
-        problem = NetworkLine::isNetworkName(path) ? "not a tcp:// or rfc2217:// HOST:PORT name"
+        problem = NetworkLine::isNetworkName(path) ? "not a tcp:// or rfc2217:// HOST:PORT name, "
+                                                     "nor an orbexd: name"
                                                    : "the path is not absolute";
     else if (ignore) {
         line.ignored = path;

@@ -20,16 +20,6 @@ constexpr std::array<SchemeName, 2> Schemes{{
     {Scheme::Rfc2217, "rfc2217://"},
 }};
 
-// Blanks around a name, as pasted or written in a file, are not part of it.
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool isDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -70,13 +60,22 @@ bool isIpv6(const std::string& text) {
 
 } // namespace
 
+std::string_view trimmedName(std::string_view text) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string Endpoint::hostPort() const {
     const bool v6 = host.find(':') != std::string::npos;
     return (v6 ? "[" + host + "]" : host) + ":" + port;
 }
 
 bool isNetworkName(std::string_view name) {
-    name = trimmed(name);
+    name = trimmedName(name);
     const std::size_t at = name.find("://");
     if (at == std::string_view::npos || at == 0)
         return false;
@@ -86,7 +85,7 @@ bool isNetworkName(std::string_view name) {
 }
 
 std::optional<Endpoint> parseEndpoint(std::string_view name) {
-    name = trimmed(name);
+    name = trimmedName(name);
     const auto scheme = std::find_if(Schemes.begin(), Schemes.end(), [&](const SchemeName& s) {
         return name.size() >= s.prefix.size() &&
                std::equal(s.prefix.begin(), s.prefix.end(), name.begin(), [](char a, char b) {

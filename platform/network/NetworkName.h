@@ -20,6 +20,9 @@ struct Endpoint {
     std::string hostPort() const;
 };
 
+// A name without the blanks around it, as pasted or written in a file.
+std::string_view trimmedName(std::string_view name);
+
 // Blanks around a name are ignored.
 // True for any name with a "scheme://" start: such a name is a network name,
 // well formed or not, never a path.

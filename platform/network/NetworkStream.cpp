@@ -34,8 +34,6 @@ constexpr int KeepIntervalS = 2;
 constexpr int KeepCount = 3;
 constexpr unsigned UserTimeoutMs = 10000;
 
-enum class Wait { Ready, TimedOut, Stopped };
-
 // A server that closes at once: a refusal when its words say the line is in
 // use ("Port already in use"), else a plain close with what it said.
 Problem closedSaying(const std::string& text) {
@@ -45,8 +43,9 @@ Problem closedSaying(const std::string& text) {
     return {lower.find("in use") != std::string::npos ? Failure::InUse : Failure::Closed, text};
 }
 
-// Waits for `events` on fd, the wake descriptor or the deadline.
-Wait waitFor(int fd, short events, int wakeFd, Clock::time_point deadline, short* revents) {
+} // namespace
+
+Wait awaitDescriptor(int fd, short events, int wakeFd, Clock::time_point deadline, short* revents) {
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -65,8 +64,6 @@ Wait waitFor(int fd, short events, int wakeFd, Clock::time_point deadline, short
         }
     }
 }
-
-} // namespace
 
 // One name look-up, shared with the thread that runs it, which may outlive the stream.
 struct NetworkStream::Lookup {
@@ -105,7 +102,7 @@ void NetworkStream::failWithError(int error) {
 
 bool NetworkStream::await(int fd, short events, int wakeFd, Clock::time_point deadline,
                           short* revents, Failure onTimeout) {
-    switch (waitFor(fd, events, wakeFd, deadline, revents)) {
+    switch (awaitDescriptor(fd, events, wakeFd, deadline, revents)) {
     case Wait::Ready:
         return true;
     case Wait::TimedOut:
@@ -203,7 +200,7 @@ bool NetworkStream::connectAny(int wakeFd, Clock::time_point deadline) {
             // Each address its share of the time left, so that one that
             // swallows packets (often the IPv6 one) leaves time for the next.
             const auto share = Clock::now() + (deadline - Clock::now()) / left;
-            switch (waitFor(m_fd, POLLOUT, wakeFd, share, nullptr)) {
+            switch (awaitDescriptor(m_fd, POLLOUT, wakeFd, share, nullptr)) {
             case Wait::Ready: {
                 socklen_t size = sizeof error;
                 if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
@@ -292,11 +289,15 @@ bool NetworkStream::negotiate(int wakeFd, Clock::time_point deadline) {
     }
 }
 
-std::size_t NetworkStream::bytesWaiting() const {
+std::size_t unreadBytes(int fd) {
     int count = 0;
-    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &count) != 0 || count < 0)
-        count = 0;
-    return m_inbox.size() + std::size_t(count);
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &count) != 0 || count < 0)
+        return 0;
+    return std::size_t(count);
+}
+
+std::size_t NetworkStream::bytesWaiting() const {
+    return m_inbox.size() + unreadBytes(m_fd);
 }
 
 ssize_t NetworkStream::read(char* buffer, std::size_t count) {

@@ -36,6 +36,15 @@ struct Problem {
     int error = 0; // SystemError: the errno value
 };
 
+enum class Wait { Ready, TimedOut, Stopped };
+// Waits for `events` on fd, the wake descriptor (which stays raised for the
+// caller) or the deadline; `revents` gets fd's events when ready.
+Wait awaitDescriptor(int fd, short events, int wakeFd,
+                     std::chrono::steady_clock::time_point deadline, short* revents = nullptr);
+
+// Bytes a socket holds that were not read yet; 0 when unknown.
+std::size_t unreadBytes(int fd);
+
 // One connection to a network line: raw TCP, or Telnet with the COM port
 // option. establish() resolves, connects and (for Telnet) negotiates, blocking
 // the calling worker thread but never longer than its time limit and never

@@ -4,6 +4,7 @@
 #include "Orbex_d.h"
 #include "PortMap.h"
 #include "PortNotice.h"
+#include "ScriptedService.h"
 #include "SerialDevices.h"
 #include "SerialPortsDialog.h"
 #include "ShellFixture.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <fcntl.h>
@@ -139,6 +141,39 @@ TEST_F(PortNoticeTest, ANetworkLineHeldAtTheServerIsToldAsInUse) {
     EXPECT_EQ(panelText(2), "Communication : " + server.hostPort() + " (network)");
     EXPECT_TRUE(form->StatusPanels[2]->toolTip().contains("Another client holds the line"))
         << form->StatusPanels[2]->toolTip().toStdString();
+}
+
+// A unit behind the orbexd service: the status bar names it; the notice and
+// the tooltip say what the service says of it, and that a change was refused.
+TEST_F(PortNoticeTest, AUnitOfTheServiceIsToldAsTheServiceSaysIt) {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("orbexd.sock");
+    qputenv("ORBEXD_SOCKET", QFile::encodeName(socket));
+    const auto unset = qScopeGuard([] { qunsetenv("ORBEXD_SOCKET"); });
+    ScriptedService service(socket);
+    setPortPath(1, "orbexd:rack-3");
+    showForm();
+    ASSERT_TRUE(service.accept());
+    EXPECT_EQ(service.hello(), "UNIT rack-3\r\n");
+    service.send("OK\r\n!STATE cannot-open Permission denied\r\n");
+    ASSERT_TRUE(waitFor([&] { return noticeShown(); }));
+    const QString said =
+        "The orbexd service cannot open the port of unit rack-3: Permission denied";
+    EXPECT_EQ(noticeText(), said);
+    EXPECT_FALSE(form->findChild<QPushButton*>("PortNoticeButton")->isVisible());
+    EXPECT_EQ(panelText(2), "Communication : rack-3 (orbexd)");
+    EXPECT_TRUE(form->StatusPanels[2]->toolTip().contains(said))
+        << form->StatusPanels[2]->toolTip().toStdString();
+
+    service.send("!STATE connected\r\n");
+    ASSERT_TRUE(waitFor([&] { return !noticeShown(); }));
+    EXPECT_FALSE(form->StatusPanels[2]->toolTip().contains("orbexd service"));
+
+    form->Orbex_D->set_hPos(5);
+    service.send("!RO\r\n");
+    ASSERT_TRUE(waitFor([&] { return noticeShown(); }));
+    EXPECT_TRUE(noticeText().contains("refused the write: unit rack-3 is read-only"))
+        << noticeText().toStdString();
 }
 
 TEST_F(PortNoticeTest, CanBeClosedAndStaysClosed) {

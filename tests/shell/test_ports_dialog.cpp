@@ -374,6 +374,23 @@ TEST_F(PortsDialog, EditsAndRemovesANetworkPort) {
     EXPECT_FALSE(dialog->findChild<QPushButton*>("RemoveNetworkPort")->isEnabled());
 }
 
+// A unit of the orbexd service in the map has its row, named after the unit;
+// it can be removed but not edited as a host and port.
+TEST_F(PortsDialog, AUnitOfTheServiceHasARowThatCanBeRemoved) {
+    PortMap map(mapFile);
+    map.load();
+    map.assign(8, "orbexd:rack-3?monitor");
+    ASSERT_TRUE(map.save());
+    dialog->refresh();
+    ASSERT_TRUE(rows().contains("com8 rack-3 (orbexd, monitor)"))
+        << rows().join(", ").toStdString();
+    clickRow("rack-3 (orbexd, monitor)");
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("EditNetworkPort")->isEnabled());
+    clickButton("RemoveNetworkPort");
+    ASSERT_TRUE(waitFor([&] { return rowOf("rack-3 (orbexd, monitor)") < 0; }));
+    EXPECT_FALSE(mapText().contains("orbexd")) << mapText().constData();
+}
+
 // ORBEX_COMN replaces the map's entry: the map's row says so, and the path
 // used has a row of its own, which the map cannot renumber.
 TEST_F(PortsDialog, ShowsWhereTheEnvironmentOverridesTheMap) {

@@ -42,7 +42,8 @@ CommandLine usage(const QString& text) {
 }
 
 // What is wrong with a port name that cannot stand for any port: a COM number
-// outside com1 to com10, or a malformed network name; empty for the rest.
+// outside com1 to com10, or a malformed network or orbexd name (an orbexd
+// service on another machine too); empty for the rest.
 QString portNameProblem(const QString& port) {
     static const QRegularExpression anyCom(QStringLiteral(R"(^(?:\\\\\.\\)?com\d+$)"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -75,8 +76,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("com1 to com10, a device path, tcp://HOST:PORT or "
-                                                 "rfc2217://HOST:PORT; repeat for more."),
+                                  QStringLiteral("com1 to com10, a device path, tcp://HOST:PORT, "
+                                                 "rfc2217://HOST:PORT or a unit of the orbexd "
+                                                 "service (orbexd:UNIT, orbexd:UNIT?monitor, "
+                                                 "orbexd://127.0.0.1:PORT/UNIT); repeat for more."),
                                   QStringLiteral("PORT"));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),

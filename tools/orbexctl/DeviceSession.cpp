@@ -32,6 +32,13 @@ DeviceSession::DeviceSession(const QString& port, int timeoutMs, bool prefixed, 
     });
     m_driver->OnRecString = [this](QObject*, int) { lineAccepted(); };
     connect(m_driver, &TOrbex::portStateChanged, this, &DeviceSession::portStateChanged);
+    // Nothing reached the unit: the work cannot be done through this line.
+    connect(m_driver, &TOrbex::writeRefused, this, [this](const QString& message) {
+        if (m_finished)
+            return;
+        printError(message);
+        finish(ExitStatus::ReadOnly);
+    });
     for (int i = 0; i < CommandTable::ParameterCount; ++i)
         m_driver->changeEvent(i) = [this, i](QObject*, int) {
             for (const auto& listener : m_reportListeners)
@@ -52,6 +59,7 @@ void DeviceSession::portStateChanged() {
     // one whose server refused it as in use) is an error; one that goes away
     // later is waited for until the time-out.
     const PortKeeper& keeper = m_driver->portKeeper();
+    tellUnitState();
     if (keeper.state() == PortKeeper::State::Open && !std::exchange(m_wasOpen, true) && m_task)
         m_deadline->start(m_timeoutMs); // the wait for the report starts on an open line
     if ((m_wasOpen && !keeper.inUseAtServer()) || m_finished ||
@@ -61,10 +69,27 @@ void DeviceSession::portStateChanged() {
     finish(ExitStatus::PortError);
 }
 
+void DeviceSession::tellUnitState() {
+    const QString unit = m_driver->portKeeper().unitProblem();
+    if (unit == std::exchange(m_unitProblem, unit) || unit.isEmpty() || m_finished)
+        return;
+    printError(unit);
+}
+
 void DeviceSession::finishOnHangUp() {
     connect(m_driver, &TOrbex::portStateChanged, this, [this] {
+        if (m_finished)
+            return;
+        // The service lost the unit that had answered: as a line that hung up.
+        if (const QString unit = m_driver->portKeeper().unitProblem();
+            !unit.isEmpty() && m_deviceSeen) {
+            if (m_hangUpReport)
+                m_hangUpReport();
+            finish(ExitStatus::DeviceGone);
+            return;
+        }
         // A failure to open is told once, by portStateChanged.
-        if (m_finished || m_driver->portKeeper().state() != PortKeeper::State::Waiting)
+        if (m_driver->portKeeper().state() != PortKeeper::State::Waiting)
             return;
         // A network line says how it ended (the server closed it, stopped
         // answering, said why); a serial line can only have hung up.
@@ -110,6 +135,7 @@ void DeviceSession::onReport(std::function<void(int)> listener) {
 
 void DeviceSession::lineAccepted() {
     const QByteArray line = m_driver->receivedString();
+    m_deviceSeen = m_deviceSeen || m_driver->deviceType() != 0;
     for (const auto& listener : m_lineListeners)
         listener(line);
     // Lines count towards the full report once the device has named its

@@ -28,8 +28,9 @@ public:
     // connect) prints the port's message, hint included, and finishes with
     // the port error status.
     void open();
-    // From now on a line that hangs up ends the work at once with the
-    // device-gone status, instead of at the time-out.
+    // From now on a line that hangs up (or a unit that the orbexd service
+    // lost after it answered) ends the work at once with the device-gone
+    // status, instead of at the time-out.
     void finishOnHangUp();
     // SIGINT or SIGTERM: runs the handler given to onInterrupt, or finishes
     // with the interrupted status, saying that no value was sent.
@@ -63,6 +64,9 @@ signals:
 private:
     void lineAccepted();
     void portStateChanged();
+    // A unit shared by the orbexd service: says each new word of the service
+    // on the unit's state once.
+    void tellUnitState();
     void checkReported();
 
     QString m_port;
@@ -78,4 +82,6 @@ private:
     std::function<void()> m_hangUpReport;
     bool m_finished = false;
     bool m_wasOpen = false;
+    bool m_deviceSeen = false; // a reply came from a device of known type
+    QString m_unitProblem;     // the service's last word told
 };

@@ -14,6 +14,7 @@ enum : int {
     DeviceGone = 5,   // the line hung up while the command ran
     Interrupted = 6,  // SIGINT or SIGTERM ended the command
     StandBy = 7,      // the unit is in stand-by and ignored a value
+    ReadOnly = 8,     // the orbexd service refused a write: a monitor's line
 };
 } // namespace ExitStatus
 

@@ -63,13 +63,19 @@ PortNotice::PortNotice(TForm1* window, bool firstStart, SerialDeviceScanner devi
     window->setCentralWidget(area);
 
     connect(window->Orbex_D, &TOrbex::portStateChanged, this, &PortNotice::showPortState);
+    connect(window->Orbex_D, &TOrbex::writeRefused, this,
+            [this](const QString& message) { tell(PortProblem::Other, message); });
 }
 
 void PortNotice::showPortState() {
     const PortKeeper& keeper = m_window->Orbex_D->portKeeper();
     if (keeper.state() == PortKeeper::State::Open) {
         m_firstStart = false;
-        dismiss();
+        // A unit shared by the orbexd service may be away behind an open line.
+        if (const QString unit = keeper.unitProblem(); !unit.isEmpty())
+            tell(PortProblem::Other, unit);
+        else
+            dismiss();
         return;
     }
     if (keeper.state() != PortKeeper::State::Waiting)
@@ -109,7 +115,8 @@ void PortNotice::tell(PortProblem problem, const QString& text) {
     m_told.insert(problem);
     m_shown = problem;
     m_text->setText(text);
-    m_portsButton->setVisible(problem != PortProblem::Missing);
+    // The ports dialog helps with the machine's own ports only.
+    m_portsButton->setVisible(problem == PortProblem::Permission || problem == PortProblem::Busy);
     show();
 }
 

@@ -15,7 +15,9 @@ class TForm1;
 // does not open, where the user can do something about it: no permission or
 // busy, with the hint and a button to "Serial ports...". It tells each reason
 // once a run, never blocks, and goes away when the port opens. On first start
-// with no serial device at all, it says so and points to the emulator.
+// with no serial device at all, it says so and points to the emulator. On a
+// unit shared by the orbexd service it tells what the service says: the unit
+// lost behind it, a change refused to a monitor.
 class PortNotice : public QFrame {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "Orbex_d.h"
 #include "PortDiagnosis.h"
 #include "PortResolver.h"
+#include "ServiceLine.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -242,9 +243,11 @@ QString SerialPortsDialog::currentNetworkName() const {
 }
 
 void SerialPortsDialog::updateButtons() {
-    const bool network = !currentNetworkName().isEmpty();
-    m_edit->setEnabled(network);
-    m_remove->setEnabled(network);
+    const QString name = currentNetworkName();
+    // The network port dialog knows hosts and ports; a unit of the orbexd
+    // service is written in the map or ORBEX_COMn, and can be removed here.
+    m_edit->setEnabled(!name.isEmpty() && !ServiceLine::isServiceName(name));
+    m_remove->setEnabled(!name.isEmpty());
 }
 
 void SerialPortsDialog::addNetworkPort() {

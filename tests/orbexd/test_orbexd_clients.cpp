@@ -3,6 +3,7 @@
 // as its clients: what a user of a shared unit meets, end to end.
 #include "OrbexctlRun.h"
 #include "OrbexdRun.h"
+#include "Ser2net.h"
 
 #include "CommandTable.h"
 #include "NameValue.h"
@@ -280,4 +281,50 @@ TEST_F(ServiceWithClients, AClientKilledMidRestoreLeavesTheOthersAndTheLineUnhar
             if (line.section(QLatin1Char('='), 0, 0) == setting.section(QLatin1Char('='), 0, 0))
                 line = setting;
     EXPECT_EQ(settingLines(dumpOnTheUnitsLine()).join('\n'), expected.join('\n'));
+}
+
+// A unit behind ser2net: the service holds it across a restart of the server,
+// and its clients hear it go and come back.
+TEST(ServiceOnSer2net, HoldsTheUnitAcrossARestartOfTheServer) {
+    if (Ser2net::program().isEmpty())
+        GTEST_SKIP() << "ser2net is not installed (apt-get install ser2net)";
+    DevsimProcess unit;
+    ASSERT_TRUE(unit.start());
+    Ser2net ser2net;
+    const QString line = ser2net.add(QStringLiteral("telnet(rfc2217)"), unit.slavePath());
+    ASSERT_TRUE(ser2net.start());
+    OrbexdRun service;
+    service.writeConfig("[service]\ntcp-port = 0\n[unit r]\nline = " + line.toUtf8() + "\n");
+    ASSERT_TRUE(service.start()) << service.errors().toStdString();
+    qputenv("ORBEXD_SOCKET", QFile::encodeName(service.socketPath()));
+    ServiceClient monitor;
+    ASSERT_TRUE(monitor.connectTo(service.socketPath(), "UNIT r monitor\n"));
+    // The service may still be connecting: another state until then.
+    ASSERT_TRUE(monitor.waitFor("!STATE connected\r\n", 30000)) << monitor.received().toStdString();
+    // A set right after the unit (re)connects may read the service's own
+    // refresh of the unit as its answer (the service says "connected" before
+    // its copy is read): the set is tried until the unit confirms it.
+    const auto setHPos = [](const char* value) {
+        return waitFor(
+            [&] {
+                return runOrbexctl({QStringLiteral("--port"), QStringLiteral("orbexd:r"),
+                                    QStringLiteral("set"),
+                                    QStringLiteral("hPos=") + QLatin1String(value)})
+                           .status == 0;
+            },
+            30000);
+    };
+    EXPECT_TRUE(setHPos("140"));
+    EXPECT_TRUE(monitor.waitFor("HP140\r\n")) << monitor.received().toStdString();
+
+    monitor.forget();
+    ser2net.stop();
+    EXPECT_TRUE(monitor.waitFor("!STATE ", 30000)) << service.errors().toStdString();
+    EXPECT_FALSE(monitor.received().contains("!STATE connected"));
+    ASSERT_TRUE(ser2net.start());
+    EXPECT_TRUE(monitor.waitFor("!STATE connected\r\n", 30000)) << monitor.received().toStdString();
+    EXPECT_TRUE(setHPos("141"));
+    EXPECT_TRUE(monitor.waitFor("HP141\r\n")) << monitor.received().toStdString();
+    EXPECT_EQ(monitor.socket().state(), QLocalSocket::ConnectedState);
+    qunsetenv("ORBEXD_SOCKET");
 }

@@ -43,8 +43,9 @@ protected:
     }
     void connectClient(ServiceClient& client, const QByteArray& hello) {
         ASSERT_TRUE(client.connectTo(m_service.socketPath(), hello));
-        ASSERT_TRUE(client.waitFor("OK\r\n!STATE connected\r\n"))
-            << client.received().toStdString();
+        ASSERT_TRUE(client.waitFor("OK\r\n"));
+        // Right after the service's start the unit may not have answered yet.
+        ASSERT_TRUE(client.waitFor("!STATE connected\r\n")) << client.received().toStdString();
     }
     // orbexctl on unit a through the service.
     static OrbexctlRun throughService(const QStringList& command,
@@ -100,11 +101,12 @@ public:
             m_process.kill();
         m_process.waitForFinished();
     }
-    bool waitFor(const QString& text) {
+    // Waits until `text` has been printed `times` times in all.
+    bool waitFor(const QString& text, qsizetype times = 1) {
         return ::waitFor(
             [&] {
                 m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-                return m_out.contains(text);
+                return m_out.count(text) >= times;
             },
             20000);
     }
@@ -197,8 +199,11 @@ TEST_F(ServiceWithClients, TheFrontPanelReachesEveryClient) {
     writer.forget();
     monitor.forget();
 
+    // The unit played the steps once at its start, before any client.
+    const qsizetype printed = watcher.out().count(QStringLiteral(" HP151"));
     m_units[0]->signal(SIGRTMIN);
-    EXPECT_TRUE(watcher.waitFor(QStringLiteral(" HP151"))) << qPrintable(watcher.out());
+    EXPECT_TRUE(watcher.waitFor(QStringLiteral(" HP151"), printed + 1))
+        << qPrintable(watcher.out());
     for (ServiceClient* client : {&writer, &monitor})
         EXPECT_TRUE(client->waitFor("VP77\r\nHP151\r\n")) << client->received().toStdString();
     // The other unit's clients hear nothing of it; a later answer of their

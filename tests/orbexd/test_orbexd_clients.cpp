@@ -141,11 +141,13 @@ TEST_F(ServiceWithClients, ADumpThroughTheServiceIsTheUnitsOwn) {
     EXPECT_EQ(withoutDate(shared.out).join('\n'), withoutDate(own).join('\n'));
 }
 
-// The same on a line as slow as the real device's, right after the start.
-// Off until the service says "connected" only once its copy is read: it now
-// says so at the unit's type reply, and answers "#" with zeros meanwhile.
-TEST_F(ServiceWithClients, DISABLED_ADumpOnASlowLineRightAfterTheStartIsTheUnitsOwn) {
+// The same on a line as slow as the real device's, right after the start:
+// the service says "connected" only once its copy is read, so a client
+// never reads values the unit has not given yet.
+TEST_F(ServiceWithClients, ADumpOnASlowLineRightAfterTheStartIsTheUnitsOwn) {
     start({QStringLiteral("--pace")});
+    ServiceClient monitor;
+    connectClient(monitor, "UNIT a monitor\n");
     const OrbexctlRun shared = throughService({QStringLiteral("dump")});
     ASSERT_EQ(shared.status, 0) << qPrintable(shared.err);
     EXPECT_EQ(settingLines(shared.out).join('\n'), settingLines(dumpOnTheUnitsLine()).join('\n'));
@@ -296,8 +298,9 @@ TEST(ServiceOnSer2net, HoldsTheUnitAcrossARestartOfTheServer) {
     DevsimProcess unit;
     ASSERT_TRUE(unit.start());
     Ser2net ser2net;
-    const QString line = ser2net.add(QStringLiteral("telnet(rfc2217)"), unit.slavePath());
+    const int number = ser2net.add(QStringLiteral("telnet(rfc2217)"), unit.slavePath());
     ASSERT_TRUE(ser2net.start());
+    const QString line = ser2net.name(number);
     OrbexdRun service;
     service.writeConfig("[service]\ntcp-port = 0\n[unit r]\nline = " + line.toUtf8() + "\n");
     ASSERT_TRUE(service.start()) << service.errors().toStdString();
@@ -306,18 +309,14 @@ TEST(ServiceOnSer2net, HoldsTheUnitAcrossARestartOfTheServer) {
     ASSERT_TRUE(monitor.connectTo(service.socketPath(), "UNIT r monitor\n"));
     // The service may still be connecting: another state until then.
     ASSERT_TRUE(monitor.waitFor("!STATE connected\r\n", 30000)) << monitor.received().toStdString();
-    // A set right after the unit (re)connects may read the service's own
-    // refresh of the unit as its answer (the service says "connected" before
-    // its copy is read): the set is tried until the unit confirms it.
+    // The service says "connected" once its copy is read, so the unit's
+    // first reply to a set is the set's own.
     const auto setHPos = [](const char* value) {
-        return waitFor(
-            [&] {
-                return runOrbexctl({QStringLiteral("--port"), QStringLiteral("orbexd:r"),
-                                    QStringLiteral("set"),
-                                    QStringLiteral("hPos=") + QLatin1String(value)})
-                           .status == 0;
-            },
-            30000);
+        const OrbexctlRun run =
+            runOrbexctl({QStringLiteral("--port"), QStringLiteral("orbexd:r"),
+                         QStringLiteral("set"), QStringLiteral("hPos=") + QLatin1String(value)});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        return run.status == 0;
     };
     EXPECT_TRUE(setHPos("140"));
     EXPECT_TRUE(monitor.waitFor("HP140\r\n")) << monitor.received().toStdString();

@@ -7,6 +7,7 @@
 #include "Orbex_d.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -26,11 +27,12 @@ QString reasonOf(const QString& problem) {
 } // namespace
 
 Unit::Unit(UnitConfig config, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_driver(std::make_unique<TOrbex>()) {
+    : QObject(parent), m_config(std::move(config)), m_driver(std::make_unique<TOrbex>()),
+      m_reported(CommandTable::ParameterCount, false) {
     m_driver->changeEvent(CommandTable::DeviceTypeIndex) = [this](QObject*, int) { updateState(); };
     connect(m_driver.get(), &TOrbex::portStateChanged, this, &Unit::updateState);
     connect(m_driver.get(), &TOrbex::lineReceived, this, &Unit::lineReceived);
-    connect(m_driver.get(), &TOrbex::reported, this, &Unit::reported);
+    connect(m_driver.get(), &TOrbex::reported, this, &Unit::noteReport);
     // The administrator named the line: a console tty too is meant.
     m_driver->setPortName(m_config.line, PortKeeper::Choice::ByUser);
     updateState();
@@ -42,12 +44,26 @@ quint32 Unit::value(int index) const {
     return m_driver->value(index);
 }
 
+void Unit::noteReport(int index) {
+    const bool whole = std::all_of(m_reported.begin(), m_reported.end(), [](bool r) { return r; });
+    m_reported[static_cast<std::size_t>(index)] = true;
+    if (!whole)
+        updateState();
+    emit reported(index);
+}
+
 void Unit::updateState() {
     const PortKeeper& keeper = m_driver->portKeeper();
     State state = State::Lost;
     QString reason;
+    const bool answers = keeper.state() == PortKeeper::State::Open &&
+                         m_driver->value(CommandTable::DeviceTypeIndex) != 0;
+    if (!answers) {
+        std::fill(m_reported.begin(), m_reported.end(), false);
+        m_reported[CommandTable::DeviceTypeIndex] = true; // its answer is `answers`
+    }
     if (keeper.state() == PortKeeper::State::Open) {
-        if (m_driver->value(CommandTable::DeviceTypeIndex) != 0)
+        if (answers && std::all_of(m_reported.begin(), m_reported.end(), [](bool r) { return r; }))
             state = State::Connected;
     } else if (!NetworkLine::isNetworkName(keeper.path()) && !QFileInfo::exists(keeper.path())) {
         state = State::Absent;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TOrbex;
 
@@ -52,9 +53,14 @@ signals:
 
 private:
     void updateState();
+    void noteReport(int index);
 
     UnitConfig m_config;
     std::unique_ptr<TOrbex> m_driver;
+    // Which parameters the unit reported since it last answered its type: it
+    // is connected for the clients once its copy is whole, so that no client
+    // reads a value the unit has not given yet.
+    std::vector<bool> m_reported;
     State m_state = State::Lost;
     QString m_reason;
 };

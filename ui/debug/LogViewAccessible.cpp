@@ -78,7 +78,10 @@ public:
         if (index != 0 || !view()->hasSelection())
             return;
         const LinesInView lines(view());
-        const auto [from, to] = std::minmax(view()->anchor(), view()->caret());
+        // std::minmax keeps references: of values that outlive it.
+        const auto anchor = view()->anchor();
+        const auto caret = view()->caret();
+        const auto [from, to] = std::minmax(anchor, caret);
         *startOffset = lines.offsetOf(from);
         *endOffset = lines.offsetOf(to);
     }

@@ -111,9 +111,11 @@ void SerialLine::close() {
     // The exclusive mark belongs to the terminal, not to this descriptor:
     // clear it, or the next open fails while anyone else keeps the line open.
     ::ioctl(m_fd, TIOCNXCL);
+    // The lock goes first: once the descriptor is closed, a pseudo-terminal's
+    // number may be given to another line at once.
+    m_lock.release();
     ::close(m_fd);
     m_fd = -1;
-    m_lock.release();
 }
 
 SerialLine SerialLine::openExclusive(const std::string& path, int& error,

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <signal.h>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +36,16 @@ std::string lockName(std::string path) {
     return "LCK.." + path;
 }
 
+// A process that ended but was not yet reaped (a zombie) holds nothing.
 bool alive(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    if (::kill(pid, 0) != 0 && errno != EPERM)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const auto name = line.rfind(')'); // the state follows the name in parentheses
+    return name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'Z';
 }
 
 // The PID in a lock's bytes, 0 for garbage: ten characters and a newline (any

@@ -30,6 +30,17 @@ pid_t deadPid() {
     return child;
 }
 
+// A process that has ended and is not reaped (a zombie, as a killed program
+// is until its parent waits for it): its PID still answers kill().
+pid_t zombiePid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    siginfo_t info{};
+    ::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT);
+    return child;
+}
+
 QByteArray classic(pid_t pid) {
     return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
 }
@@ -121,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoundLock{"LiveBinary", [] { return binary(1); }, true},
                       FoundLock{"DeadClassic", [] { return classic(deadPid()); }, false},
                       FoundLock{"DeadBinary", [] { return binary(deadPid()); }, false},
+                      FoundLock{"Zombie", [] { return classic(zombiePid()); }, false},
                       FoundLock{"Garbage", [] { return QByteArray("serial port\n"); }, false},
                       FoundLock{"NegativePid", [] { return QByteArray("        -1\n"); }, false},
                       FoundLock{"DigitsThenWords", [] { return QByteArray("1 by me\n"); }, false},

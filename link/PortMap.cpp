@@ -103,8 +103,12 @@ void PortMap::readLine(const QByteArray& text, qsizetype index) {
         return;
     } else if (!m_paths[number - 1].isEmpty()) {
         problem = "the number is given twice";
-    } else if (std::find(m_paths.cbegin(), m_paths.cend(), path) != m_paths.cend()) {
+        line.heldBy = number;
+        line.numberTwice = true;
+    } else if (const auto held = std::find(m_paths.cbegin(), m_paths.cend(), path);
+               held != m_paths.cend()) {
         problem = "the path has a number already";
+        line.heldBy = int(held - m_paths.cbegin()) + 1;
     }
     if (problem) {
         qWarning("Port map %s, line %lld ignored: %s", qPrintable(m_file.path()), index + 1,
@@ -129,6 +133,12 @@ QByteArray PortMap::fileText() const {
             else if (!path.isEmpty())
                 lines << entryText(QStringLiteral("com%1").arg(line.number), path) + line.comment +
                              (line.text.endsWith('\r') ? "\r" : "");
+        } else if (line.heldBy > 0 && (line.numberTwice ? m_paths[line.heldBy - 1].isEmpty()
+                                                        : m_paths[line.heldBy - 1] !=
+                                                              m_loadedPaths[line.heldBy - 1])) {
+            // What kept this line out is gone: kept as it stood, the line
+            // would take effect at the next load.
+            lines << "# " + line.text;
         } else if (!line.ignored.isEmpty()) {
             if (m_ignored.contains(line.ignored)) {
                 lines << line.text;

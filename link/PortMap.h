@@ -61,6 +61,10 @@ private:
         int number = 0;     // a comN line that holds m_paths[N - 1]
         QByteArray comment; // its inline comment, with the blanks before it
         QString ignored;    // an ignore line
+        // A comN line refused at load: heldBy is the number whose entry kept it
+        // out (N itself when N was given before, else the number holding its path).
+        int heldBy = 0;
+        bool numberTwice = false;
     };
 
     std::optional<int> lowestFree() const;

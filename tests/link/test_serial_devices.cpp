@@ -187,6 +187,29 @@ TEST(PortMap, KeepsOnlyPathsTheFileReadsBackUnchanged) {
     EXPECT_EQ(reloaded.path(2), "/dev/serial/by-id/usb-A B");
 }
 
+// A line kept out at load (its number or its path given before) stays out
+// once the entry that kept it out is freed: it is written commented out.
+TEST(PortMap, ALineKeptOutStaysOutWhenWhatKeptItOutIsFreed) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ports.ini");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("com2=/dev/ttyUSB0\ncom2=/dev/ttyUSB1\ncom4=/dev/ttyUSB0\n");
+    out.close();
+    PortMap map(file);
+    map.load();
+    ASSERT_EQ(map.path(2), "/dev/ttyUSB0");
+    EXPECT_EQ(map.path(4), QString());
+    map.free(2);
+    ASSERT_TRUE(map.save());
+    PortMap reloaded(file);
+    reloaded.load();
+    EXPECT_EQ(reloaded.path(2), QString());
+    EXPECT_EQ(reloaded.path(4), QString());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), "# com2=/dev/ttyUSB1\n# com4=/dev/ttyUSB0\n");
+}
+
 TEST(PortMap, AFullMapGivesNoNumber) {
     FakeSerialSystem system;
     PortMap map("/nonexistent/ports.ini");
